@@ -1,0 +1,46 @@
+# Thin wrapper over CMake. `make run` starts the program, `make test` runs every test.
+BUILD      ?= build
+TESTBUILD  ?= build-test
+BENCHBUILD ?= build-bench
+FUZZBUILD  ?= build-fuzz
+RUNDIR     ?= run
+GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build run test bench fuzz bootstrap clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target orma
+
+# Runs the program in $(RUNDIR), which holds the shipped catalogue (a user's DAT1 is never
+# overwritten).
+run: bootstrap build
+	@mkdir -p $(RUNDIR)
+	@[ -e $(RUNDIR)/DAT1 ] || cp data/DAT1 $(RUNDIR)/DAT1
+	cd $(RUNDIR) && ../$(BUILD)/orma
+
+test: bootstrap
+	cmake -S . -B $(TESTBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_SANITIZE=ON
+	cmake --build $(TESTBUILD) -j $(JOBS)
+	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: bootstrap
+	cmake -S . -B $(BENCHBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF -DORMA_BENCHMARKS=ON
+	cmake --build $(BENCHBUILD) -j $(JOBS)
+	@for b in $(BENCHBUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+fuzz: bootstrap
+	CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_TESTS=OFF -DORMA_FUZZ=ON
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	@for f in $(FUZZBUILD)/fuzz/fuzz_*; do echo "== $$f"; $$f -max_total_time=$${FUZZ_SECONDS:-60} fuzz/corpus/$$(basename $$f) || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD) $(FUZZBUILD)

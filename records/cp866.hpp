@@ -1,0 +1,158 @@
+// Code page 866: the program's one-byte text.
+//
+// Texts are written in the sources as readable UTF-8 literals and become code page 866 bytes at
+// compile time with the `_cp` literal: "ПРОГРАММА"_cp is a std::string_view of 9 bytes. A
+// character that has no code page 866 byte is a compile error. At run time the same table maps
+// bytes back to Unicode for the terminal and for UTF-8 output.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orma {
+
+/// Unicode of every code page 866 byte as a PC shows it: 0x01-0x1F and 0x7F as their glyphs
+/// (so no byte is ever a control character on a terminal), 0x00 as a blank.
+inline constexpr std::array<char32_t, 256> cp866Unicode = [] {
+  std::array<char32_t, 256> t{};
+  constexpr char32_t low[32] = {
+      U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+      U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+      U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+      U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
+  for (int i = 0; i < 32; ++i) t[static_cast<std::size_t>(i)] = low[i];
+  for (int i = 32; i < 127; ++i) t[static_cast<std::size_t>(i)] = static_cast<char32_t>(i);
+  t[127] = U'\u2302';
+  for (int i = 0; i < 48; ++i) t[static_cast<std::size_t>(0x80 + i)] = static_cast<char32_t>(0x410 + i);  // А-Я, а-п
+  constexpr char32_t graphics[48] = {
+      U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+      U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+      U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀'};
+  for (int i = 0; i < 48; ++i) t[static_cast<std::size_t>(0xB0 + i)] = graphics[i];
+  for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(0xE0 + i)] = static_cast<char32_t>(0x440 + i);  // р-я
+  constexpr char32_t high[16] = {U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў',
+                                 U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0'};
+  for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(0xF0 + i)] = high[i];
+  return t;
+}();
+
+/// The code page 866 byte of a Unicode character; -1 when it has none. ASCII, control
+/// characters included, maps to itself.
+constexpr int cp866Byte(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  for (int b = 0x80; b < 256; ++b)
+    if (cp866Unicode[static_cast<std::size_t>(b)] == c) return b;
+  return -1;
+}
+
+namespace detail {
+
+/// Decodes one UTF-8 sequence at s[i], advancing i. Malformed input gives U+FFFD.
+constexpr char32_t decodeUtf8(std::string_view s, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
+    ++i;
+    return U'\uFFFD';
+  }
+  char32_t c = extra == 0 ? b0 : static_cast<char32_t>(b0 & (0x3F >> extra));
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char b = byte(i + static_cast<std::size_t>(k));
+    if ((b >> 6) != 0x2) {
+      i += static_cast<std::size_t>(k);
+      return U'\uFFFD';
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+template <std::size_t N>
+struct Utf8Literal {
+  char bytes[N]{};
+  constexpr Utf8Literal(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) bytes[i] = s[i];
+  }
+  constexpr std::string_view view() const { return {bytes, N - 1}; }
+};
+
+template <Utf8Literal S>
+consteval std::size_t cp866Length() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < S.view().size();) {
+    detail::decodeUtf8(S.view(), i);
+    ++n;
+  }
+  return n;
+}
+
+// Not constexpr on purpose: calling it in a constant evaluation is the compile error for a
+// character without a code page 866 byte.
+inline void characterHasNoCp866Byte() {}
+
+template <Utf8Literal S>
+struct Cp866Text {
+  static constexpr std::array<char, cp866Length<S>()> bytes = [] {
+    std::array<char, cp866Length<S>()> out{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < S.view().size();) {
+      const int b = cp866Byte(decodeUtf8(S.view(), i));
+      if (b < 0) characterHasNoCp866Byte();
+      out[n++] = static_cast<char>(static_cast<unsigned char>(b));
+    }
+    return out;
+  }();
+};
+
+}  // namespace detail
+
+/// "текст"_cp: the code page 866 bytes of a UTF-8 literal, converted at compile time.
+template <detail::Utf8Literal S>
+consteval std::string_view operator""_cp() {
+  return {detail::Cp866Text<S>::bytes.data(), detail::Cp866Text<S>::bytes.size()};
+}
+
+/// Appends the UTF-8 form of one Unicode character.
+inline void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+/// UTF-8 of code page 866 text, every byte as its glyph (no control characters).
+inline std::string utf8FromCp866(std::string_view cp866) {
+  std::string out;
+  out.reserve(cp866.size() * 2);
+  for (const char ch : cp866) appendUtf8(out, cp866Unicode[static_cast<unsigned char>(ch)]);
+  return out;
+}
+
+/// Code page 866 of UTF-8 text; a character without a code page 866 byte becomes '?'.
+inline std::string cp866FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const int b = cp866Byte(detail::decodeUtf8(utf8, i));
+    out += static_cast<char>(b < 0 ? '?' : b);
+  }
+  return out;
+}
+
+}  // namespace orma
