@@ -5,6 +5,8 @@ BENCHBUILD ?= build-bench
 FUZZBUILD  ?= build-fuzz
 RUNDIR     ?= run
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+FUZZ_SECONDS ?= 60
+TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build run test bench fuzz bootstrap clean
@@ -31,6 +33,7 @@ test: bootstrap
 	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
 bench: bootstrap
 	cmake -S . -B $(BENCHBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF -DORMA_BENCHMARKS=ON
@@ -40,7 +43,11 @@ bench: bootstrap
 fuzz: bootstrap
 	CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_TESTS=OFF -DORMA_FUZZ=ON
 	cmake --build $(FUZZBUILD) -j $(JOBS)
-	@for f in $(FUZZBUILD)/fuzz/fuzz_*; do echo "== $$f"; $$f -max_total_time=$${FUZZ_SECONDS:-60} fuzz/corpus/$$(basename $$f) || exit 1; done
+	@for f in $(FUZZBUILD)/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); corpus=$(FUZZBUILD)/corpus/$$name; mkdir -p $$corpus; \
+	  cp fuzz/corpus/$$name/* $$corpus/; [ $$name != fuzz_catalogue ] || cp data/DAT1 $$corpus/; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -max_len=8192 $$corpus || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD) $(FUZZBUILD)
