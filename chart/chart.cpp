@@ -1,0 +1,111 @@
+#include "chart/chart.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace orma {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr int graphicsMode = 18;
+constexpr int startUpMode = -1;
+constexpr int outline = 2;
+
+constexpr int borderColour = 10;     // light green
+constexpr int gridColour = 7;        // light grey
+constexpr int normativeColour = 13;  // light magenta
+constexpr int calculatedColour = 11; // light cyan
+
+constexpr int drawnBands = 16;  // 100 Hz to 3200 Hz; band 17 has no place on the chart
+
+struct Box {
+  double x1, y1, x2, y2;
+};
+constexpr Box border{4, 40, 636, 450};
+constexpr Box frame{65, 60, 590, 400};
+
+/// Rows of the 25, 30, 40, 50 and 60 dB lines; the 50 dB line stands 4 pixels above its level.
+constexpr std::array<double, 5> levelLineRows = {400, 355, 265, 171, 85};
+
+/// levelToY of the normative curve Rн of bands 1 to 16 (index 0 unused).
+constexpr std::array<double, drawnBands + 1> normativeRows = {
+    0, 382, 337, 292, 247, 220, 193, 166, 148, 130, 121, 121, 121, 121, 121, 130, 139};
+
+struct Label {
+  int row, column, colour;
+  std::string_view text;  // with the two blank cells (code 0) that follow every label
+};
+constexpr std::array<Label, 10> axisLabels = {{
+    {4, 6, 13, "R\0\0"sv},
+    {6, 5, 7, "60\0\0"sv},
+    {11, 5, 7, "50\0\0"sv},
+    {17, 5, 7, "40\0\0"sv},
+    {23, 5, 7, "30\0\0"sv},
+    {25, 5, 7, "25\0\0"sv},
+    {27, 6, 7, "100  125          250          500\0\0"sv},
+    {27, 40, 7, "         1000         2000\0\0"sv},
+    {27, 66, 7, "     4000\0\0"sv},
+    {27, 78, 13, "f\0\0"sv},
+}};
+
+constexpr std::string_view pauseText = "      PRESS KEY \" ENTER \"";
+
+double x(int band) { return static_cast<double>(bandX(band)); }
+
+}  // namespace
+
+float bandX(int i) { return 65.0f + 35.0f * static_cast<float>(i - 1); }
+
+float levelToY(float R) { return 400.0f - 9.0f * (R - 25.0f); }
+
+void drawResponseChart(DisplayFacility& display, Console& console, const BandLevels& R,
+                       const PausePrompt& pause) {
+  display.clearScreen();
+  display.setScreenMode(graphicsMode);
+
+  display.setPenColour(borderColour);
+  display.drawRectangle(outline, border.x1, border.y1, border.x2, border.y2);
+  display.setPenColour(gridColour);
+  display.drawRectangle(outline, frame.x1, frame.y1, frame.x2, frame.y2);
+  // Band lines 1 to 15; the frame's right side stands at band 16.
+  for (int i = 1; i < drawnBands; ++i) {
+    display.movePen(x(i), frame.y1);
+    display.drawLineTo(x(i), frame.y2);
+  }
+  for (const double y : levelLineRows) {
+    display.movePen(frame.x1, y);
+    display.drawLineTo(frame.x2, y);
+  }
+
+  display.setPenColour(normativeColour);
+  for (int i = 1; i < drawnBands; ++i) {
+    display.movePen(x(i), normativeRows[static_cast<std::size_t>(i)]);
+    display.drawLineTo(x(i + 1), normativeRows[static_cast<std::size_t>(i + 1)]);
+  }
+
+  std::array<float, drawnBands + 1> calculatedRows{};
+  for (int i = 1; i <= drawnBands; ++i)
+    calculatedRows[static_cast<std::size_t>(i)] = levelToY(R[static_cast<std::size_t>(i)]);
+  display.setPenColour(calculatedColour);
+  for (int i = 1; i < drawnBands; ++i) {
+    display.movePen(x(i), static_cast<double>(calculatedRows[static_cast<std::size_t>(i)]));
+    display.drawLineTo(x(i + 1), static_cast<double>(calculatedRows[static_cast<std::size_t>(i + 1)]));
+  }
+
+  display.setTextWindow(1, 1, 30, 80);
+  int colour = -1;
+  for (const Label& label : axisLabels) {
+    if (label.colour != colour) display.setTextColour(colour = label.colour);
+    display.setTextPosition(label.row, label.column);
+    display.showText(label.text);
+  }
+
+  // One empty record after the labels' row, then the prompt: the chart scrolls up one row.
+  writeRecords(console, layout<R"L((/))L">);
+  pause(pauseText);
+  display.setScreenMode(startUpMode);
+}
+
+}  // namespace orma

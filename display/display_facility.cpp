@@ -1,0 +1,244 @@
+#include "display/display_facility.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "display/font.hpp"
+
+namespace orma {
+
+namespace {
+
+constexpr int textRows = 25;
+constexpr int graphicsRows = 30;
+constexpr int screenColumns = 80;
+
+constexpr std::uint8_t startTextColour = 7;
+constexpr std::uint8_t startBackground = 0;
+// Console text on the graphics screen, whose cells have no colours of their own.
+constexpr Cell graphicsConsoleBlank{' ', 15, 0};
+
+constexpr std::uint8_t code0AsBlank(char byte) {
+  const auto code = static_cast<std::uint8_t>(byte);
+  return code == 0 ? std::uint8_t{' '} : code;
+}
+
+// Coordinates further out than this are held there, so that the line arithmetic below stays
+// within 64 bits (2 * 2^30 * 2^30).
+constexpr double coordinateLimit = 1 << 29;
+
+long long roundCoordinate(double v) {
+  if (!(v >= -coordinateLimit)) return -static_cast<long long>(coordinateLimit);  // NaN too
+  if (v > coordinateLimit) return static_cast<long long>(coordinateLimit);
+  return std::llround(v);  // halves away from zero
+}
+
+}  // namespace
+
+DisplayFacility::DisplayFacility() { enterTextMode(); }
+
+void DisplayFacility::enterTextMode() {
+  graphics_ = false;
+  textColour_ = startTextColour;
+  background_ = startBackground;
+  clearFill_ = Cell{' ', startTextColour, startBackground};
+  cells_ = TextScreen(textRows, screenColumns, clearFill_);
+  picture_ = Framebuffer{};
+  window_ = wholeScreen();
+  row_ = column_ = 1;
+}
+
+DisplayFacility::Window DisplayFacility::wholeScreen() const {
+  return Window{1, 1, cells_.rows(), cells_.columns()};
+}
+
+void DisplayFacility::clearScreen() {
+  clearFill_ = Cell{' ', static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)};
+  cells_ = TextScreen(cells_.rows(), cells_.columns(), clearFill_);
+  if (graphics_) std::fill_n(picture_.data(), Framebuffer::width * Framebuffer::height, clearFill_.background);
+  row_ = column_ = 1;
+}
+
+void DisplayFacility::setTextColour(int colour) { textColour_ = colour & 15; }
+
+void DisplayFacility::setBackgroundColour(std::int32_t colour) {
+  // Text mode has no bright backgrounds (the attribute's top bit would blink): modulo 8.
+  background_ = static_cast<int>(colour & (graphics_ ? 15 : 7));
+}
+
+void DisplayFacility::setTextPosition(int row, int column) {
+  row_ = std::clamp(row, window_.top, window_.bottom);
+  column_ = std::clamp(column, window_.left, window_.right);
+}
+
+void DisplayFacility::showText(std::string_view cp866) {
+  setTextPosition(row_, column_);  // console output may have left the position outside the window
+  for (const char byte : cp866) {
+    putCell(row_, column_,
+            Cell{code0AsBlank(byte), static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)});
+    if (++column_ > window_.right) {
+      column_ = window_.left;
+      if (++row_ > window_.bottom) {
+        scrollUp(window_, Cell{' ', static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)});
+        row_ = window_.bottom;
+      }
+    }
+  }
+}
+
+void DisplayFacility::setScreenMode(int mode) {
+  if (mode == -1) {
+    enterTextMode();
+  } else if (mode == 18) {
+    graphics_ = true;
+    background_ = 0;
+    clearFill_ = graphicsConsoleBlank;
+    cells_ = TextScreen(graphicsRows, screenColumns, graphicsConsoleBlank);
+    picture_ = Framebuffer{};
+    penColour_ = 15;
+    pen_ = Point{0, 0};
+    window_ = wholeScreen();
+    row_ = column_ = 1;
+  }
+}
+
+void DisplayFacility::setPenColour(int colour) { penColour_ = static_cast<std::uint8_t>(colour & 15); }
+
+void DisplayFacility::drawRectangle(int control, double x1, double y1, double x2, double y2) {
+  constexpr int outline = 2;
+  if (!graphics_ || control != outline) return;
+  const Point a = toPixel(x1, y1), b = toPixel(x2, y2);
+  drawLine({a.x, a.y}, {b.x, a.y});
+  drawLine({b.x, a.y}, {b.x, b.y});
+  drawLine({b.x, b.y}, {a.x, b.y});
+  drawLine({a.x, b.y}, {a.x, a.y});
+}
+
+void DisplayFacility::movePen(double x, double y) { pen_ = toPixel(x, y); }
+
+void DisplayFacility::drawLineTo(double x, double y) {
+  const Point to = toPixel(x, y);
+  if (graphics_) drawLine(pen_, to);
+  pen_ = to;
+}
+
+void DisplayFacility::setTextWindow(int top, int left, int bottom, int right) {
+  top = std::clamp(top, 1, cells_.rows());
+  bottom = std::clamp(bottom, 1, cells_.rows());
+  left = std::clamp(left, 1, cells_.columns());
+  right = std::clamp(right, 1, cells_.columns());
+  if (top > bottom) std::swap(top, bottom);
+  if (left > right) std::swap(left, right);
+  window_ = Window{top, left, bottom, right};
+  row_ = top;
+  column_ = left;
+}
+
+void DisplayFacility::consoleWrite(std::string_view cp866) {
+  constexpr char carriageReturn = 13, lineFeed = 10, backspace = 8;
+  for (const char byte : cp866) {
+    switch (byte) {
+      case carriageReturn:
+        column_ = 1;
+        break;
+      case lineFeed:
+        consoleLineFeed();
+        break;
+      case backspace:
+        if (column_ > 1) --column_;
+        break;
+      default: {
+        // Every other byte is a glyph, form feed (♀) included, as the PC console shows it.
+        Cell cell = graphics_ ? graphicsConsoleBlank : cells_.at(row_, column_);
+        cell.code = code0AsBlank(byte);
+        putCell(row_, column_, cell);
+        if (++column_ > cells_.columns()) {
+          column_ = 1;
+          consoleLineFeed();
+        }
+      }
+    }
+  }
+}
+
+void DisplayFacility::consoleLineFeed() {
+  if (++row_ > cells_.rows()) {
+    scrollUp(wholeScreen(), graphics_ ? graphicsConsoleBlank : clearFill_);
+    row_ = cells_.rows();
+  }
+}
+
+void DisplayFacility::putCell(int row, int column, Cell cell) {
+  cells_.at(row, column) = cell;
+  if (!graphics_) return;
+  const Glyph& glyph = font8x16[cell.code];
+  const int x0 = glyphWidth * (column - 1), y0 = glyphHeight * (row - 1);
+  for (int y = 0; y < glyphHeight; ++y)
+    for (int x = 0; x < glyphWidth; ++x)
+      picture_.set(x0 + x, y0 + y, glyphPixel(glyph, x, y) ? cell.foreground : cell.background);
+}
+
+void DisplayFacility::scrollUp(const Window& area, Cell fill) {
+  for (int r = area.top; r < area.bottom; ++r)
+    for (int c = area.left; c <= area.right; ++c) cells_.at(r, c) = cells_.at(r + 1, c);
+  for (int c = area.left; c <= area.right; ++c) cells_.at(area.bottom, c) = fill;
+  if (!graphics_) return;
+  const int x0 = glyphWidth * (area.left - 1), x1 = glyphWidth * area.right;
+  const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
+  for (int y = yTop; y < yBottom; ++y)
+    for (int x = x0; x < x1; ++x)
+      picture_.set(x, y, y + glyphHeight < yBottom ? picture_.at(x, y + glyphHeight) : fill.background);
+}
+
+DisplayFacility::Point DisplayFacility::toPixel(double x, double y) {
+  return Point{roundCoordinate(x), roundCoordinate(y)};
+}
+
+void DisplayFacility::plot(long long x, long long y) {
+  if (x >= 0 && x < Framebuffer::width && y >= 0 && y < Framebuffer::height)
+    picture_.set(static_cast<int>(x), static_cast<int>(y), penColour_);
+}
+
+// Bresenham's line in closed form: along the major axis every pixel from k = 0 to n is set, the
+// minor coordinate being k * minor / n rounded to the nearest pixel, halves towards the end
+// point. Only the steps whose major coordinate lies on the screen are walked, so a line that
+// runs far off the screen costs no more than one across it, and its visible pixels are those
+// of the whole line.
+void DisplayFacility::drawLine(Point from, Point to) {
+  const long long dx = std::llabs(to.x - from.x), dy = std::llabs(to.y - from.y);
+  const bool xMajor = dx >= dy;
+  const long long n = xMajor ? dx : dy, minorSpan = xMajor ? dy : dx;
+  const long long major0 = xMajor ? from.x : from.y, minor0 = xMajor ? from.y : from.x;
+  const long long majorStep = (xMajor ? to.x < from.x : to.y < from.y) ? -1 : 1;
+  const long long minorStep = (xMajor ? to.y < from.y : to.x < from.x) ? -1 : 1;
+  const long long majorLast = (xMajor ? Framebuffer::width : Framebuffer::height) - 1;
+
+  long long kFirst = 0, kLast = n;
+  if (majorStep > 0) {
+    kFirst = std::max(kFirst, -major0);
+    kLast = std::min(kLast, majorLast - major0);
+  } else {
+    kFirst = std::max(kFirst, major0 - majorLast);
+    kLast = std::min(kLast, major0);
+  }
+  for (long long k = kFirst; k <= kLast; ++k) {
+    const long long major = major0 + majorStep * k;
+    const long long minor = minor0 + minorStep * (n == 0 ? 0 : (2 * k * minorSpan + n) / (2 * n));
+    if (xMajor)
+      plot(major, minor);
+    else
+      plot(minor, major);
+  }
+}
+
+bool DisplayFacility::graphicsMode() const { return graphics_; }
+const TextScreen& DisplayFacility::cells() const { return cells_; }
+const Framebuffer& DisplayFacility::framebuffer() const { return picture_; }
+int DisplayFacility::row() const { return row_; }
+int DisplayFacility::column() const { return column_; }
+int DisplayFacility::textColour() const { return textColour_; }
+int DisplayFacility::backgroundColour() const { return background_; }
+
+}  // namespace orma

@@ -1,0 +1,2 @@
+orma_test(orma_display_tests display_facility_test.cpp font_test.cpp png_test.cpp)
+target_link_libraries(orma_display_tests PRIVATE orma_display orma_png)
