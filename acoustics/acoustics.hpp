@@ -56,15 +56,31 @@ class ArithmeticFailure : public std::runtime_error {
 
 /// The 17 calculation frequencies, Hz; BandFrequencies[i] for band i (index 0 unused).
 extern const BandLevels BandFrequencies;
+
+inline constexpr int octaveBandCount = 7;
+
+/// One octave band of the limit frequency, Hz. It holds the frequencies f with
+/// lower ≤ f < upper; `centre` is the "fгр" kept for a limit frequency inside it.
+struct OctaveBand {
+  float lower = 0;
+  float upper = 0;
+  float centre = 0;
+};
+
+/// The octave bands 1 to 7 (45 to 5600 Hz, centres 62.5 to 4000 Hz); index 0 is never used.
+extern const std::array<OctaveBand, octaveBandCount + 1> OctaveBands;
+
 /// The normative curve "Rн", dB, unshifted; NormativeCurve[i] for band i (index 0 unused).
 extern const BandLevels NormativeCurve;
 
 /// Sets "m", "fгр" and R[1..17] from entry `wall.material` of the catalogue and "h".
-/// The material number must be 1 to 14. Throws ArithmeticFailure for X = 0 or f·m ≤ 0.
+/// The material number must be 1 to 14; any other throws std::out_of_range. Throws
+/// ArithmeticFailure for X = 0, for f·m ≤ 0 and for a limit frequency or product f·m that is not
+/// a number; on a throw `result` is left as it was. "DB" and "Iв" are not touched.
 void computeFrequencyResponse(const MaterialCatalog& catalog, const WallInput& wall,
                               InsulationResult& result);
 
-/// Sets "DB" and "Iв" from R[1..17] by the normative curve fit.
+/// Sets "DB" and "Iв" from R[1..17] by the normative curve fit. Always ends, for any R.
 void fitNormativeCurve(InsulationResult& result);
 
 }  // namespace orma
