@@ -217,6 +217,16 @@ bool TmuxSession::waitForText(const std::string& text, std::chrono::milliseconds
       timeout);
 }
 
+std::string TmuxSession::format(const std::string& format) {
+  std::string out = tmux("display-message -t main -p " + shellQuote(format));
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+void TmuxSession::pipeOutput(const std::string& path) {
+  tmux("pipe-pane -t main -o " + shellQuote("cat >> " + shellQuote(path)));
+}
+
 int TmuxSession::panePid() { return std::atoi(tmux("display-message -t main -p '#{pane_pid}'").c_str()); }
 
 }  // namespace orma::e2e

@@ -56,6 +56,10 @@ class TmuxSession {
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// The process id of the pane's shell.
   int panePid();
+  /// A tmux format of the pane, e.g. "#{alternate_on}".
+  std::string format(const std::string& format);
+  /// Copies every byte the program writes to the terminal into `path`.
+  void pipeOutput(const std::string& path);
 
  private:
   std::string tmux(const std::string& arguments);

@@ -1,0 +1,109 @@
+#include "tests/e2e/run.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "tests/e2e/tmux.hpp"
+
+namespace orma::e2e {
+
+std::string sourceDirectory() {
+  const char* root = std::getenv("ORMA_SOURCE_DIR");
+  return root ? root : ORMA_SOURCE_DIR_DEFAULT;
+}
+
+std::string programPath() { return ORMA_BINARY; }
+
+std::string shippedCatalogue() {
+  const auto bytes = readFile(sourceDirectory() + "/data/DAT1");
+  if (!bytes) throw std::runtime_error("data/DAT1 cannot be read");
+  return *bytes;
+}
+
+Workplace::Workplace() : path_(makeTempDirectory()) { write("DAT1", shippedCatalogue()); }
+
+Workplace::~Workplace() {
+  std::error_code ignored;
+  // Undo what a test may have locked down before removing everything.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void Workplace::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + file(name));
+}
+
+std::string Workplace::read(const std::string& name) const { return readFile(file(name)).value_or(""); }
+
+bool Workplace::exists(const std::string& name) const {
+  struct stat st;
+  return lstat(file(name).c_str(), &st) == 0;
+}
+
+Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit) {
+  place.write(".input", input);
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (chdir(place.path().c_str()) != 0) _exit(126);
+    const int in = open(".input", O_RDONLY);
+    if (in < 0) _exit(126);
+    dup2(in, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[0]);
+    close(err[0]);
+    if (fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    const std::string program = programPath();
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  Outcome outcome;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&outcome.out, &outcome.err};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0 && errno != EINTR) break;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      const ssize_t n = read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[k]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::filesystem::remove(place.file(".input"));
+  return outcome;
+}
+
+std::string standardAnswers(const std::string& menu) { return "\n\n\n1\n0\n.12\n0\n\n" + menu + "\n"; }
+
+}  // namespace orma::e2e

@@ -1,0 +1,50 @@
+// Running the real program as a process in a scratch working directory.
+#pragma once
+
+#include <string>
+
+namespace orma::e2e {
+
+/// A scratch working directory holding a copy of the shipped catalogue; removed at the end.
+class Workplace {
+ public:
+  Workplace();
+  ~Workplace();
+  Workplace(const Workplace&) = delete;
+  Workplace& operator=(const Workplace&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  /// Replaces a file's bytes.
+  void write(const std::string& name, const std::string& bytes) const;
+  /// A file's bytes; an empty string when it does not exist.
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+/// What a stream-mode run left: standard output and error, and the exit status.
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  ///< exit status; 128 + n when a signal n ended it
+};
+
+/// Runs the program in `place` with `input` on standard input, its output and error output
+/// read through pipes. A `fileSizeLimit` (bytes) applies to the program's own file writes.
+Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit = -1);
+
+/// The shipped catalogue's bytes.
+std::string shippedCatalogue();
+/// The path of the program under test.
+std::string programPath();
+/// The repository's root.
+std::string sourceDirectory();
+
+/// The answers of a standard run: the three pauses, material 1, no change, h = 0.12, no change,
+/// the chart's pause, and the menu answer `menu`.
+std::string standardAnswers(const std::string& menu = "0");
+
+}  // namespace orma::e2e

@@ -1,0 +1,261 @@
+// The real program in stream mode (standard input from a file): whole runs byte for byte, every
+// failure path with its exact message, exit status and what it leaves on disk, and hostile input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run.hpp"
+#include "tests/e2e/tmux.hpp"
+
+namespace orma::e2e {
+namespace {
+
+std::vector<std::string> catalogueLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(bytes.substr(start));
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& line : lines) s += line + "\r\n";
+  return s;
+}
+
+/// The shipped catalogue with columns [first, first + text.size()) of line `line` replaced.
+std::string catalogueWith(int line, int first, const std::string& text) {
+  auto lines = catalogueLines(shippedCatalogue());
+  std::string& l = lines.at(static_cast<std::size_t>(line - 1));
+  if (l.size() < static_cast<std::size_t>(first - 1) + text.size())
+    l.resize(static_cast<std::size_t>(first - 1) + text.size(), ' ');
+  l.replace(static_cast<std::size_t>(first - 1), text.size(), text);
+  return joinLines(lines);
+}
+
+std::string expected(const std::string& name) {
+  const auto bytes = readFile(sourceDirectory() + "/tests/" + name);
+  if (!bytes) ADD_FAILURE() << "missing expected file tests/" << name;
+  return bytes.value_or("");
+}
+
+/// The first line of a run-time error message: CR LF, the line, CR LF, "- " and a reason, CR LF.
+std::string errorHead(const std::string& err) {
+  if (err.rfind("\r\n", 0) != 0) return "(no leading CR LF) " + err;
+  const std::size_t end = err.find("\r\n", 2);
+  if (end == std::string::npos || err.compare(end + 2, 2, "- ") != 0 ||
+      err.size() < 2 || err.compare(err.size() - 2, 2, "\r\n") != 0)
+    return "(malformed) " + err;
+  return err.substr(2, end - 2);
+}
+
+TEST(StreamRun, StandardRunGivesTheExpectedConsoleAndReport) {
+  Workplace place;
+  const Outcome run = runStream(place, standardAnswers());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, expected("e2e/expected/standard_run.out"));
+  EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+}
+
+TEST(StreamRun, ChartShownAgainChangesNothingInTheReport) {
+  Workplace place;
+  const Outcome run = runStream(place, "\n\n\n1\n0\n.12\n0\n\n1\n\n1\n\n0\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+}
+
+TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
+  // Names and header lines holding a terminal title sequence, BEL, CR and NUL.
+  std::string hostile = catalogueWith(1, 2, "\x1b]2;owned\x07\r\x1b[2J");
+  auto lines = catalogueLines(hostile);
+  lines[7].replace(6, 13, std::string("\x1b[31m\x07\r\0\x0e\x1b", 11) + "ZZ");
+  hostile = joinLines(lines);
+  Workplace place;
+  place.write("DAT1", hostile);
+  const Outcome run = runStream(place, standardAnswers());
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char c : run.out) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_FALSE(b < 0x20 && b != '\r' && b != '\n' && b != '\f' && b != '\b')
+        << "control byte " << static_cast<int>(b) << " reached standard output";
+  }
+  EXPECT_NE(run.out.find("←]2;owned•"), std::string::npos) << "ESC and BEL show as their glyphs";
+}
+
+struct FailureCase {
+  const char* name;
+  std::string catalogue;   // DAT1 bytes; "(none)" for no DAT1
+  std::string input;
+  long fileSizeLimit;      // bytes, -1 for none
+  bool resDirectory;       // RES is a directory
+  std::string head;        // first line of the message
+  int status;
+};
+
+std::string caseName(const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
+
+class StreamFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(StreamFailure, StopsWithItsMessage) {
+  const FailureCase& c = GetParam();
+  Workplace place;
+  if (c.catalogue == "(none)") {
+    std::filesystem::remove(place.file("DAT1"));
+  } else if (c.catalogue == "(directory)") {
+    std::filesystem::remove(place.file("DAT1"));
+    std::filesystem::create_directory(place.file("DAT1"));
+  } else if (!c.catalogue.empty()) {
+    place.write("DAT1", c.catalogue);
+  }
+  if (c.resDirectory) std::filesystem::create_directory(place.file("RES"));
+  const Outcome run = runStream(place, c.input, c.fileSizeLimit);
+  EXPECT_EQ(run.status, c.status);
+  EXPECT_EQ(errorHead(run.err), c.head) << run.err;
+}
+
+const std::string fullRun = standardAnswers();
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, StreamFailure,
+    ::testing::Values(
+        FailureCase{"Missing", "(none)", fullRun, -1, false, "run-time error F6501: READ(DAT1)", 1},
+        FailureCase{"Directory", "(directory)", fullRun, -1, false, "run-time error F6414: OPEN(DAT1)", 1},
+        FailureCase{"LetterInNumber", catalogueWith(8, 2, "a1"), fullRun, -1, false,
+                    "run-time error F6101: READ(DAT1)", 1},
+        FailureCase{"LetterInDensity", catalogueWith(9, 28, "x"), fullRun, -1, false,
+                    "run-time error F6103: READ(DAT1)", 1}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    EndOfInput, StreamFailure,
+    ::testing::Values(
+        // A pause at the end of input goes on; the next number read fails.
+        FailureCase{"AtFirstPause", "", "", -1, false, "run-time error F6501: READ(CON)", 1},
+        FailureCase{"AtMaterial", "", "\n\n\n", -1, false, "run-time error F6501: READ(CON)", 1},
+        FailureCase{"AtChangeBox", "", "\n\n\n1\n", -1, false, "run-time error F6501: READ(CON)", 1},
+        FailureCase{"AtThickness", "", "\n\n\n1\n0\n", -1, false, "run-time error F6501: READ(CON)", 1},
+        FailureCase{"AtMenu", "", "\n\n\n1\n0\n.12\n0\n", -1, false, "run-time error F6501: READ(CON)", 1}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, StreamFailure,
+    ::testing::Values(
+        FailureCase{"IntegerTooLarge", "", "\n\n\n1" + std::string(9999, '0') + "\n", -1, false,
+                    "run-time error F6100: READ(CON)", 1},
+        FailureCase{"LongGarbage", "", "\n\n\n" + std::string(10000, 'x') + "\n", -1, false,
+                    "run-time error F6101: READ(CON)", 1},
+        FailureCase{"QuotedText", "", "\n\n\n'1'\n", -1, false, "run-time error F6504: READ(CON)", 1},
+        FailureCase{"ZeroRepeat", "", "\n\n\n0*5\n", -1, false, "run-time error F6502: READ(CON)", 1},
+        FailureCase{"RealForInteger", "", "\n\n\n1.5\n", -1, false, "run-time error F6101: READ(CON)", 1},
+        FailureCase{"BadReal", "", "\n\n\n1\n0\n.1x\n", -1, false, "run-time error F6103: READ(CON)", 1}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Report, StreamFailure,
+    ::testing::Values(
+        // The report is the first file written: a file-size limit of 0 refuses it.
+        FailureCase{"WriteRefused", "", fullRun, 0, false, "run-time error F6422: WRITE(RES)", 1},
+        FailureCase{"ResIsADirectory", "", fullRun, -1, true, "run-time error F6414: OPEN(RES)", 1}),
+    caseName);
+
+TEST(StreamRun, ArithmeticFailuresStopBeforeTheChartAndTheReport) {
+  struct Case {
+    const char* what;
+    int column;
+    std::string field;
+    std::string head;
+  };
+  const Case cases[] = {
+      {"density 0", 27, "   0", "run-time error M6201: MATH"},
+      {"sound speed 0", 62, "   0", "run-time error M6103: MATH"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    place.write("DAT1", catalogueWith(8, c.column, c.field));
+    const Outcome run = runStream(place, fullRun);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(errorHead(run.err), c.head) << run.err;
+    EXPECT_EQ(run.out.find("PRESS KEY"), std::string::npos) << "no chart after the failure";
+    EXPECT_FALSE(place.exists("RES"));
+  }
+}
+
+TEST(StreamRun, MissingCatalogueIsCreatedEmpty) {
+  Workplace place;
+  std::filesystem::remove(place.file("DAT1"));
+  const Outcome run = runStream(place, fullRun);
+  EXPECT_EQ(run.status, 1);
+  ASSERT_TRUE(place.exists("DAT1"));
+  EXPECT_EQ(place.read("DAT1"), "");
+  EXPECT_FALSE(place.exists("RES"));
+}
+
+TEST(StreamRun, ShortCatalogueShowsWhatItReadBeforeStopping) {
+  auto lines = catalogueLines(shippedCatalogue());
+  lines.resize(12);  // the header and five materials
+  Workplace place;
+  place.write("DAT1", joinLines(lines));
+  const Outcome run = runStream(place, fullRun);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(errorHead(run.err), "run-time error F6501: READ(DAT1)");
+  EXPECT_NE(run.out.find(" 5.│ КИРПИЧ КЕРАМ."), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(" 6.│"), std::string::npos);
+}
+
+TEST(StreamRun, RefusedReportWriteLeavesAnEmptyFile) {
+  Workplace place;
+  const Outcome run = runStream(place, fullRun, 0);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(place.exists("RES"));
+  EXPECT_EQ(place.read("RES"), "");
+}
+
+TEST(StreamRun, UnwritableDirectoriesStopAtOpen) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  Workplace place;
+  std::filesystem::permissions(place.path(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_exec);
+  const Outcome run = runStream(place, fullRun);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(errorHead(run.err), "run-time error F6414: OPEN(RES)") << run.err;
+}
+
+TEST(StreamRun, HugeCatalogueAndLongLinesAreReadAsUsual) {
+  auto lines = catalogueLines(shippedCatalogue());
+  lines[0] = " " + std::string(1 << 20, 'H');  // a header line of a mebibyte
+  std::string bytes = joinLines(lines);
+  bytes += std::string(100u << 20, 'z');  // 100 MB after the 21 lines, never read
+  Workplace place;
+  place.write("DAT1", bytes);
+  const Outcome run = runStream(place, fullRun);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("\r\n" + std::string(74, 'H') + "\r\n"), std::string::npos)
+      << "the header line shows cut after its 75th character";
+  EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+}
+
+TEST(StreamRun, LongEntriesAreReadToTheirValue) {
+  Workplace place;
+  // 10,000 blanks before the material number, 10,000 characters after the thickness.
+  const std::string input = "\n\n\n" + std::string(10000, ' ') + "1\n0\n.12 " +
+                            std::string(10000, 'q') + "\n0\n\n0\n";
+  const Outcome run = runStream(place, input);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+}
+
+}  // namespace
+}  // namespace orma::e2e

@@ -1,0 +1,354 @@
+// The real program in a real pseudo-terminal (tmux, 80 x 25): what the user sees at every pause,
+// where the cursor waits, and that the terminal is handed back clean however the run ends.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "records/cp866.hpp"
+#include "tests/e2e/run.hpp"
+#include "tests/e2e/tmux.hpp"
+
+namespace orma::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The program in tmux. The shell around it keeps the terminal settings before and after, the
+/// exit status, and (unless shown) the error output, then stays so the screen can be read.
+class TerminalRun {
+ public:
+  explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false)
+      : place_(place),
+        session_(place.path(), 80, rows,
+                 "unset COLORTERM; stty -g > .stty-before; " + shellQuote(programPath()) +
+                     (errorOnScreen ? "" : " 2> .err") +
+                     "; echo $? > .status; stty -g > .stty-after; exec sleep 600") {}
+
+  TmuxSession& tmux() { return session_; }
+
+  /// Waits for the program to end and returns its exit status.
+  int status() {
+    for (int i = 0; i < 400 && !place_.exists(".status"); ++i) std::this_thread::sleep_for(50ms);
+    return place_.exists(".status") ? std::atoi(place_.read(".status").c_str()) : -1;
+  }
+  std::string err() const { return place_.read(".err"); }
+  /// The program's own process.
+  int programPid() {
+    const int shell = session_.panePid();
+    for (int i = 0; i < 100; ++i) {
+      const std::string pid = runShell("pgrep -P " + std::to_string(shell) + " -x orma");
+      if (!pid.empty()) return std::atoi(pid.c_str());
+      std::this_thread::sleep_for(50ms);
+    }
+    return -1;
+  }
+  /// After the end: the same terminal settings as before, the main screen, the cursor shown.
+  void expectTerminalHandedBackClean() {
+    EXPECT_EQ(place_.read(".stty-before"), place_.read(".stty-after"));
+    EXPECT_NE(place_.read(".stty-before"), "");
+  }
+  std::string flags(const std::string& format) { return session_.format(format); }
+
+ private:
+  const Workplace& place_;
+  TmuxSession session_;
+};
+
+bool cursorAt(const ShownScreen& s, int row, int column) {
+  return s.cursorRow == row && s.cursorColumn == column;
+}
+
+int codePoints(const std::string& utf8) {
+  int n = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++n) detail::decodeUtf8(utf8, i);
+  return n;
+}
+
+/// Waits until `text` stands at row, column; the screen is dumped when it does not.
+::testing::AssertionResult shows(TmuxSession& t, int row, int column, const std::string& text) {
+  ShownScreen last;
+  const int length = codePoints(text);
+  const bool ok = t.waitFor([&](const ShownScreen& s) {
+    last = s;
+    return s.text(row, column, length) == text;
+  });
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "expected \"" << text << "\" at row " << row << ", column "
+                                       << column << "; the screen:\n" << last.dump();
+}
+
+void expectColours(const ShownScreen& s, int row, int firstColumn, int lastColumn, int fg, int bg) {
+  for (int c = firstColumn; c <= lastColumn; ++c) {
+    SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(c));
+    if (fg >= 0) {
+      EXPECT_EQ(s.at(row, c).foreground, fg);
+    }
+    EXPECT_EQ(s.at(row, c).background, bg);
+  }
+}
+
+TEST(TerminalRun, WholeRunShowsEveryScreenWhereItBelongs) {
+  Workplace place;
+  TerminalRun run(place);
+  TmuxSession& t = run.tmux();
+
+  // The title screen, scrolled up three rows while its pause waits.
+  ASSERT_TRUE(shows(t, 1, 25, "КАФЕДРА АРХИТЕКТУРЫ ТЕРК"));
+  ASSERT_TRUE(shows(t, 24, 1, "   ДЛЯ HАЧАЛА РАБОТЫ HАЖМИТЕ КЛАВИШУ \"ENTER\""));
+  ShownScreen s = t.capture();
+  EXPECT_TRUE(cursorAt(s, 25, 1)) << s.dump();
+  expectColours(s, 1, 25, 48, 10, 0);
+  expectColours(s, 21, 42, 79, -1, 7);  // the version band, light grey
+  EXPECT_EQ(s.at(21, 44).foreground, 0);
+  EXPECT_EQ(s.text(21, 42, 36), "  версия 1 * февраль  1994 (учебная)");
+  t.press("Enter");
+
+  // The information screen, scrolled up four rows; its prompt black on light grey.
+  ASSERT_TRUE(shows(t, 24, 1, "                  ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ \"ENTER\" "));
+  s = t.capture();
+  EXPECT_EQ(s.text(2, 21, 30), "╔════════════════════════════╗");
+  expectColours(s, 2, 21, 50, 13, 0);
+  expectColours(s, 2, 51, 52, -1, 0);
+  expectColours(s, 2, 53, 53, -1, 7);
+  expectColours(s, 24, 19, 40, 0, 7);
+  EXPECT_TRUE(cursorAt(s, 25, 1)) << s.dump();
+  t.press("Enter");
+
+  // Table 1, white on magenta, and its pause.
+  ASSERT_TRUE(shows(t, 24, 1, "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""));
+  s = t.capture();
+  EXPECT_EQ(s.text(10, 1, 73),
+            " 1.│ ЖЕЛЕЗОБЕТОН    │    2500.    │        30.0      │      3500.       │");
+  EXPECT_EQ(s.text(23, 1, 4), "14.│");
+  expectColours(s, 10, 1, 80, 15, 5);
+  EXPECT_TRUE(cursorAt(s, 25, 1)) << s.dump();
+  t.press("Enter");
+
+  // The material prompt; the number is typed on the line below it.
+  ASSERT_TRUE(shows(t, 24, 10, "ПОРЯДКОВЫЙ НОМЕР МАТЕРИАЛА КОНСТРУКЦИИ В ТАБЛ.1"));
+  EXPECT_TRUE(cursorAt(t.capture(), 25, 1));
+  // The pause's prompt, the line its (empty) answer was typed on, one empty line, the prompt.
+  EXPECT_TRUE(shows(t, 21, 1, "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""));
+  EXPECT_EQ(t.capture().rowText(22) + t.capture().rowText(23), std::string(160, ' '));
+  t.type("1");
+  t.press("Enter");
+
+  // The material block and the change box.
+  ASSERT_TRUE(shows(t, 19, 17, "┌──────────────────────────────────────────────┐"));
+  s = t.capture();
+  EXPECT_EQ(s.text(12, 27, 25), "МАТЕРИАЛ  1   ЖЕЛЕЗОБЕТОН");
+  EXPECT_EQ(s.text(14, 17, 48), "G, кг/м.куб             E, Па           Спр, м/с");
+  EXPECT_EQ(s.text(15, 22, 41), "2500.             30.00000          3500.");
+  EXPECT_EQ(s.text(20, 17, 48), "│        ВЫ ХОТИТЕ ВНЕСТИ ИЗМЕНЕНИЯ ?          │");
+  EXPECT_EQ(s.text(22, 17, 48), "└──────────────────────────────────────────────┘");
+  EXPECT_TRUE(cursorAt(s, 25, 1)) << s.dump();
+  expectColours(s, 19, 1, 80, 15, 5);
+  t.type("0");
+  t.press("Enter");
+
+  // The thickness prompt, its echo and the same change box.
+  ASSERT_TRUE(shows(t, 24, 10, "ТОЛЩИНА КОНСТРУКЦИИ - h, [ м ] "));
+  t.type(".12");
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 16, 10, "ТОЛЩИНА КОНСТРУКЦИИ h =  .12 [м]"));
+  ASSERT_TRUE(shows(t, 19, 17, "┌──────────────────────────────────────────────┐"));
+  t.type("0");
+  t.press("Enter");
+
+  // The chart in symbols: 25 of its 30 rows fit, the bottom ones, so the prompt (graphics row
+  // 29) is on row 24 and the answer is typed on row 25.
+  ASSERT_TRUE(shows(t, 24, 7, "PRESS KEY \" ENTER \""));
+  s = t.capture();
+  EXPECT_EQ(s.text(21, 6, 3), "100");
+  EXPECT_EQ(s.text(21, 71, 4), "4000");
+  EXPECT_EQ(s.at(21, 71).foreground, 7);
+  EXPECT_EQ(s.at(21, 78).foreground, 13);
+  EXPECT_TRUE(cursorAt(s, 25, 1)) << s.dump();
+  t.type("x");
+  ASSERT_TRUE(shows(t, 25, 1, "x"));
+  t.press("Enter");
+
+  // The finished screen and the closing menu.
+  ASSERT_TRUE(shows(t, 7, 32, "РАСЧЕТ ЗАКОНЧЕН"));
+  s = t.capture();
+  expectColours(s, 7, 21, 60, -1, 0);
+  expectColours(s, 7, 61, 61, -1, 5);
+  EXPECT_EQ(s.at(7, 32).foreground, 15);
+  EXPECT_EQ(s.text(10, 22, 38), "┌────────────────────────────────────┐");
+  EXPECT_EQ(s.text(17, 22, 38), "└────────────────────────────────────┘");
+  expectColours(s, 12, 22, 59, 7, 5);
+  EXPECT_TRUE(cursorAt(s, 21, 1)) << s.dump();
+  t.type("0");
+  t.press("Enter");
+
+  EXPECT_EQ(run.status(), 0) << run.err();
+  EXPECT_EQ(run.err(), "");
+  EXPECT_TRUE(t.waitForText("РАСЧЕТ ЗАКОНЧЕН. РЕЗУЛЬТАТ - В ФАЙЛЕ RES"))
+      << "the stop message stays on the normal screen";
+  run.expectTerminalHandedBackClean();
+  EXPECT_EQ(run.flags("#{alternate_on}#{cursor_flag}"), "01");
+  const auto report = readFile(sourceDirectory() + "/tests/dialog/expected/RES");
+  EXPECT_EQ(place.read("RES"), report.value_or("(missing expected RES)"));
+}
+
+TEST(TerminalRun, WholeChartInSymbolsWhenThirtyRowsFit) {
+  Workplace place;
+  TerminalRun run(place, 31);
+  TmuxSession& t = run.tmux();
+  for (const char* answer : {"", "", "", "1", "0", ".12", "0"}) {
+    ASSERT_TRUE(t.waitFor([](const ShownScreen& s) { return s.cursorColumn == 1; }));
+    std::this_thread::sleep_for(150ms);
+    if (*answer) t.type(answer);
+    t.press("Enter");
+  }
+  ASSERT_TRUE(shows(t, 29, 7, "PRESS KEY \" ENTER \""));
+  const ShownScreen s = t.capture();
+  // Labels as real characters in their colours, one row higher than drawn.
+  EXPECT_EQ(s.text(3, 6, 1), "R");
+  EXPECT_EQ(s.at(3, 6).foreground, 13);
+  EXPECT_EQ(s.text(5, 5, 2), "60");
+  EXPECT_EQ(s.text(26, 6, 35), "100  125          250          500 ");
+  EXPECT_EQ(s.text(26, 49, 4), "1000");
+  // The curves as braille cells in their colours: light cyan and light magenta somewhere.
+  int cyan = 0, magenta = 0;
+  for (int r = 1; r <= 26; ++r)
+    for (int c = 1; c <= 80; ++c) {
+      const ShownCell& cell = s.at(r, c);
+      if (cell.ch < 0x2800 || cell.ch > 0x28FF) continue;
+      cyan += cell.foreground == 11;
+      magenta += cell.foreground == 13;
+    }
+  EXPECT_GT(cyan, 10) << s.dump();
+  EXPECT_GT(magenta, 10) << s.dump();
+  EXPECT_TRUE(cursorAt(s, 30, 1)) << s.dump();
+}
+
+struct Stop {
+  const char* name;
+  const char* how;  // "C-d", "C-c", or a signal name sent with kill
+  int status;
+  std::string err;  // the whole error output, or only its first line for run-time errors
+};
+
+std::string caseName(const ::testing::TestParamInfo<Stop>& info) { return info.param.name; }
+
+class TerminalStop : public ::testing::TestWithParam<Stop> {};
+
+TEST_P(TerminalStop, HandsTheTerminalBackClean) {
+  const Stop& c = GetParam();
+  Workplace place;
+  TerminalRun run(place);
+  TmuxSession& t = run.tmux();
+  ASSERT_TRUE(shows(t, 24, 1, "   ДЛЯ HАЧАЛА"));
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 24, 19, "ДЛЯ ПРОДОЛЖЕНИЯ"));
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 24, 10, "ДЛЯ ПРОДОЛЖЕHИЯ"));
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 24, 10, "ПОРЯДКОВЫЙ НОМЕР"));
+  const std::string how = c.how;
+  if (how.rfind("C-", 0) == 0) {
+    t.press(how);
+  } else {
+    const int pid = run.programPid();
+    ASSERT_GT(pid, 0);
+    runShell("kill -" + how + " " + std::to_string(pid));
+  }
+  EXPECT_EQ(run.status(), c.status);
+  if (c.status == 1) {
+    EXPECT_EQ(run.err().substr(0, c.err.size()), c.err) << run.err();
+  } else {
+    EXPECT_EQ(run.err(), c.err);
+  }
+  run.expectTerminalHandedBackClean();
+  EXPECT_EQ(run.flags("#{alternate_on}#{cursor_flag}"), "01");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtANumberPrompt, TerminalStop,
+    ::testing::Values(
+        Stop{"CtrlD", "C-d", 1, "\r\nrun-time error F6501: READ(CON)\r\n- "},
+        Stop{"CtrlZ", "C-z", 1, "\r\nrun-time error F6501: READ(CON)\r\n- "},
+        Stop{"CtrlC", "C-c", 130, "\r\nprogram stopped by signal SIGINT\r\n"},
+        Stop{"Interrupt", "INT", 130, "\r\nprogram stopped by signal SIGINT\r\n"},
+        Stop{"Terminate", "TERM", 143, "\r\nprogram stopped by signal SIGTERM\r\n"},
+        Stop{"HangUp", "HUP", 129, "\r\nprogram stopped by signal SIGHUP\r\n"}),
+    caseName);
+
+TEST(TerminalRun, SignalWhileAPauseCommandRunsStopsTheProgram) {
+  for (const char* sig : {"TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    Workplace place;
+    TerminalRun run(place);
+    TmuxSession& t = run.tmux();
+    ASSERT_TRUE(shows(t, 24, 1, "   ДЛЯ HАЧАЛА"));
+    t.type("sleep 30; touch slept");
+    t.press("Enter");
+    const int pid = run.programPid();
+    ASSERT_GT(pid, 0);
+    // The command has the terminal: the program's screen is gone while it runs.
+    ASSERT_TRUE(t.waitFor([](const ShownScreen& s) { return s.rowText(1).find("КАФЕДРА") == std::string::npos; }));
+    runShell(std::string("kill -") + sig + " " + std::to_string(pid));
+    const auto started = std::chrono::steady_clock::now();
+    const int status = run.status();
+    EXPECT_EQ(status, std::string(sig) == "TERM" ? 143 : 129);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the command was not left to run out";
+    EXPECT_FALSE(place.exists("slept"));
+    run.expectTerminalHandedBackClean();
+  }
+}
+
+TEST(TerminalRun, RunTimeErrorStaysVisibleOnTheNormalScreen) {
+  Workplace place;
+  std::filesystem::remove(place.file("DAT1"));
+  TerminalRun run(place, 25, true);
+  TmuxSession& t = run.tmux();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(t.waitFor([](const ShownScreen& s) { return s.cursorRow == 25 && s.cursorColumn == 1; }));
+    std::this_thread::sleep_for(200ms);
+    t.press("Enter");
+  }
+  EXPECT_EQ(run.status(), 1);
+  EXPECT_TRUE(t.waitForText("run-time error F6501: READ(DAT1)")) << t.capture().dump();
+  run.expectTerminalHandedBackClean();
+  EXPECT_EQ(run.flags("#{alternate_on}#{cursor_flag}"), "01");
+}
+
+TEST(TerminalRun, CatalogueControlBytesNeverReachTheTerminal) {
+  Workplace place;
+  std::string bytes = shippedCatalogue();
+  // A title-setting sequence, BEL and NUL in the first header line and in the first name.
+  bytes.replace(1, 14, std::string("\x1b]2;owned\x07\0\x1b[5n", 14));
+  const std::size_t line8 = [&] {
+    std::size_t at = 0;
+    for (int i = 0; i < 7; ++i) at = bytes.find("\r\n", at) + 2;
+    return at;
+  }();
+  bytes.replace(line8 + 6, 5, "\x07\x1b[2J");
+  place.write("DAT1", bytes);
+  TerminalRun run(place);
+  TmuxSession& t = run.tmux();
+  t.pipeOutput(place.file(".raw"));
+  ASSERT_TRUE(shows(t, 24, 1, "   ДЛЯ HАЧАЛА"));
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 24, 19, "ДЛЯ ПРОДОЛЖЕНИЯ"));
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 24, 10, "ДЛЯ ПРОДОЛЖЕHИЯ"));
+  const ShownScreen s = t.capture();
+  EXPECT_EQ(s.text(10, 6, 5), "•←[2J") << s.dump();  // BEL and ESC as their glyphs
+  const std::string raw = place.read(".raw");
+  ASSERT_FALSE(raw.empty());
+  EXPECT_EQ(raw.find('\x07'), std::string::npos) << "BEL reached the terminal";
+  EXPECT_EQ(raw.find('\0'), std::string::npos) << "NUL reached the terminal";
+  EXPECT_EQ(raw.find("\x1b]2;owned"), std::string::npos);
+  EXPECT_EQ(raw.find("\x1b[2J\xe2"), std::string::npos);
+  EXPECT_EQ(raw.find("\x1b[5n"), std::string::npos);
+  t.press("C-c");
+  EXPECT_EQ(run.status(), 130);
+}
+
+}  // namespace
+}  // namespace orma::e2e
