@@ -1,1 +1,7 @@
-# placeholder until the library lands
+# The record engine: layouts, number editing and reading, the console and text file channels.
+add_library(orma_records STATIC
+  editing.cpp
+  records.cpp
+  console.cpp
+  text_file.cpp)
+orma_options(orma_records)

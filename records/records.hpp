@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "records/cp866.hpp"
 #include "records/record_layout.hpp"
@@ -37,7 +38,16 @@ class RunTimeError : public std::runtime_error {
 using Value = std::variant<std::int32_t, float, std::string_view>;
 
 /// The records a layout produces from the values, without line ends or carriage control.
+/// Values are taken in order; when they run out, texts, skips and "/" are followed up to the
+/// next value item or the end, and the record then open is the last. Skip columns with nothing
+/// after them in the record are dropped. A value of the wrong kind for its item, or values for
+/// a layout without value items, is a fault of the caller (std::logic_error).
 std::vector<std::string> formatRecords(const RecordLayout& layout, std::span<const Value> values);
+std::vector<std::string> formatRecords(const RecordLayout& layout, std::initializer_list<Value> values);
+
+/// A character array as values for rA1 items: one value of length 1 per character. The views
+/// point into `text`.
+std::vector<Value> characterElements(std::string_view text);
 
 // ---------------------------------------------------------------- console channel
 
@@ -88,7 +98,11 @@ class Console {
 void writeRecords(Console& console, const RecordLayout& layout, std::span<const Value> values = {});
 void writeRecords(Console& console, const RecordLayout& layout, std::initializer_list<Value> values);
 
-/// Reads one number typed at the console. A comma or slash before any value keeps the target.
+/// Reads one number typed at the console: an open line is ended first; blanks and empty lines
+/// are passed over; the value ends at a blank, tab, comma, slash or the line end and the rest of
+/// the line is dropped. A comma or slash before any value, and r*, keep the target; r*v gives v.
+/// Failures (RunTimeError on "CON"): F6501 end of input, F6101 not an integer, F6100 beyond
+/// 2147483647 in magnitude, F6103 not a real, F6504 quotes or parentheses, F6502 r below 1.
 void readConsoleNumber(Console& console, std::int32_t& target);
 void readConsoleNumber(Console& console, float& target);
 
@@ -114,42 +128,73 @@ class TextFile {
   friend void writeRecords(TextFile& file, const RecordLayout& layout, std::span<const Value> values);
   explicit TextFile(std::string name, int fd);
   void flush();
+  void startWriting();
+  void swap(TextFile& other) noexcept;
+  // Reading: the file is read in chunks; input_[readPos_] is the next unread byte, which
+  // stands at file offset inputOffset_ + readPos_.
+  bool fill(std::size_t bytes);
+  int peek(std::size_t ahead = 0);
+  bool atLineEnd();
+  char take();
+  void skipRestOfLine();
+  void beginLine();
 
   std::string name_;
   int fd_ = -1;
+  bool readable_ = true;
+  bool writable_ = true;
+  bool regular_ = true;    // a regular file is cut at the first write
   bool written_ = false;   // the first write empties the file from the current position
   std::string pending_;    // written records not yet on disk
-  std::string input_;      // what has been read from the file, and the read position in it
+  std::string input_;      // the part of the file read and not yet consumed
   std::size_t readPos_ = 0;
-  bool inputLoaded_ = false;
+  long long inputOffset_ = 0;
+  bool inputEnded_ = false;
+  long line_ = 0;          // the current line, counted from 1
+  long column_ = 0;        // characters of the current line consumed
 };
 
 /// Opens for reading and writing (created empty when missing), falling back to read-only, then
 /// write-only; a directory is never opened. Failure: RunTimeError ": OPEN(".
 TextFile openTextFile(std::string_view name);
-/// Writes out what is pending and releases the file. Failure: RunTimeError ": WRITE(".
+/// Writes out what is pending and releases the file; nothing for a closed channel. Failure:
+/// RunTimeError ": WRITE(".
 void closeTextFile(TextFile& file);
 
+/// Appends the records of one layout, each followed by CR LF. The first write on a channel
+/// empties the file from the current position on. Failure: RunTimeError F6422 ": WRITE(".
 void writeRecords(TextFile& file, const RecordLayout& layout, std::span<const Value> values = {});
 void writeRecords(TextFile& file, const RecordLayout& layout, std::initializer_list<Value> values);
 
 /// Reads one statement's records from a file, target by target, so that a later target may be
-/// chosen from an earlier field. finish() follows the layout to its end ("/" skips lines) and
-/// skips the rest of the current line; it must be called once after the last target.
+/// chosen from an earlier field. Failures (RunTimeError ": READ("): F6501 past the last line,
+/// F6101 / F6100 an integer field that is no integer / too large, F6103 a real field that is no
+/// real. A target of the wrong kind for its item is a fault of the caller (std::logic_error).
 class RecordReader {
  public:
+  /// Starts the statement on the file's next line.
   RecordReader(TextFile& file, const RecordLayout& layout);
+  /// The next Iw field.
   void read(std::int32_t& target);
+  /// The next Fw.d field.
   void read(float& target);
-  /// A character variable of length target.size().
+  /// The next Aw or A field, into a character variable of length target.size().
   void read(std::span<char> target);
+  /// Follows the layout through skips and "/" up to the next value item or its end, then skips
+  /// the rest of the current line. Called once, after the last target.
   void finish();
 
  private:
+  const LayoutItem& nextValueItem();
+  void followLayout();
+  std::string_view readField(int width, bool numeric, long& startColumn);
+  void consumeRepetition();
+
   TextFile& file_;
-  const RecordLayout& layout_;
+  RecordLayout layout_;
   std::size_t item_ = 0;
   int repeatLeft_ = 0;
+  std::string field_;
 };
 
 /// readRecords(file, layout, targets...): one reading statement.

@@ -1,0 +1,128 @@
+// The console channel: carriage control, the open-line state, and numbers typed at a prompt.
+#include <string>
+
+#include "records/editing.hpp"
+#include "records/records.hpp"
+
+namespace orma {
+
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr std::string_view console = "CON";
+
+}  // namespace
+
+void Console::writeRecord(std::string_view record) {
+  const char control = record.empty() ? ' ' : record.front();
+  std::string out;
+  switch (control) {
+    case '0': out = lineOpen_ ? "\r\n\r\n" : "\r\n"; break;
+    case '1': out = "\r\n\f\b \r"; break;
+    case '+': out = "\r"; break;
+    default:
+      if (lineOpen_) out = lineEnd;
+      break;
+  }
+  if (!record.empty()) out += record.substr(1);
+  if (!out.empty()) out_.write(out);
+  lineOpen_ = true;
+}
+
+void Console::writeLine(std::string_view text) {
+  std::string out;
+  if (lineOpen_) out = lineEnd;
+  out += text;
+  out += lineEnd;
+  out_.write(out);
+}
+
+void Console::endOpenLine() {
+  if (!lineOpen_) return;
+  out_.write(lineEnd);
+  lineOpen_ = false;
+}
+
+void Console::finish() { endOpenLine(); }
+
+void writeRecords(Console& channel, const RecordLayout& format, std::span<const Value> values) {
+  for (const std::string& record : formatRecords(format, values)) channel.writeRecord(record);
+}
+
+void writeRecords(Console& channel, const RecordLayout& format, std::initializer_list<Value> values) {
+  writeRecords(channel, format, std::span<const Value>(values.begin(), values.size()));
+}
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// A value ends at a blank, a tab, a comma, a slash or the end of the line.
+bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/' || c == '\r' || c == '\n'; }
+
+[[noreturn]] void entryFault(std::string_view code, std::string_view reason) {
+  throw RunTimeError(code, "READ", console, reason);
+}
+
+void take(std::string_view entry, std::int32_t& target) {
+  const NumberReading<std::int32_t> r = readIntegerField(entry);
+  switch (r.fault) {
+    case NumberFault::none: target = r.value; return;
+    case NumberFault::tooLarge: entryFault("F6100", "the entry is an integer beyond 2147483647 in magnitude");
+    case NumberFault::badBase: entryFault("F6101", "the entry gives a base before '#' that is not 2 to 36");
+    case NumberFault::missingDigits: entryFault("F6101", "the entry has no digits after '#'");
+    case NumberFault::badCharacter:
+      entryFault("F6101", "the entry holds " + describeCharacter(r.offending) + ", which is not part of an integer");
+  }
+}
+
+void take(std::string_view entry, float& target) {
+  const NumberReading<float> r = readRealField(entry, 0);
+  switch (r.fault) {
+    case NumberFault::none: target = r.value; return;
+    case NumberFault::tooLarge: entryFault("F6103", "the entry is a number too large for a single-precision real");
+    case NumberFault::missingDigits: entryFault("F6103", "the entry has an exponent without digits");
+    case NumberFault::badBase:
+    case NumberFault::badCharacter:
+      entryFault("F6103",
+                 "the entry holds " + describeCharacter(r.offending) + ", which is not part of a real number");
+  }
+}
+
+template <class Target>
+void readNumber(Console& channel, Target& target) {
+  channel.endOpenLine();
+  for (;;) {
+    const std::optional<std::string> line = channel.source().readLine();
+    if (!line) entryFault("F6501", "end of input: the console input ended while a number was awaited");
+    const std::string_view s = *line;
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) ++i;
+    if (i == s.size()) continue;  // an empty line: keep waiting for the value
+    if (s[i] == ',' || s[i] == '/') return;  // no value: the target keeps what it holds
+    std::size_t end = i;
+    while (end < s.size() && !endsValue(s[end])) ++end;
+    std::string_view entry = s.substr(i, end - i);
+
+    // r*v: r copies of v, of which one target takes the first; r*: r empty values.
+    const std::size_t star = entry.find('*');
+    if (star != std::string_view::npos && star > 0 &&
+        entry.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
+      if (entry.substr(0, star).find_first_not_of('0') == std::string_view::npos)
+        entryFault("F6502", "the entry repeats its value 0 times; a repeat count must be 1 or more");
+      entry.remove_prefix(star + 1);
+      if (entry.empty()) return;
+    }
+    const char first = entry.front();
+    if (first == '\'' || first == '"' || first == '(' || first == ')')
+      entryFault("F6504", "the entry is text in quotes or parentheses, not a number");
+    take(entry, target);
+    return;
+  }
+}
+
+}  // namespace
+
+void readConsoleNumber(Console& channel, std::int32_t& target) { readNumber(channel, target); }
+void readConsoleNumber(Console& channel, float& target) { readNumber(channel, target); }
+
+}  // namespace orma

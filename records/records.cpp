@@ -1,0 +1,194 @@
+// Layout application on output, the run-time error, and the layouts parsed at run time.
+#include "records/records.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "records/editing.hpp"
+
+namespace orma {
+
+RunTimeError::RunTimeError(std::string_view code, std::string_view operation, std::string_view file,
+                           std::string_view reason)
+    : std::runtime_error("\r\nrun-time error " + std::string(code) + ": " + std::string(operation) + "(" +
+                         std::string(file) + ")\r\n- " + std::string(reason) + "\r\n"),
+      code_(code),
+      operation_(operation),
+      file_(file),
+      reason_(reason) {}
+
+ParsedLayout::ParsedLayout(std::string_view notation) {
+  std::vector<LayoutItem> items;
+  result_ = detail::parseLayoutNotation(
+      notation, [&](const LayoutItem& item) { items.push_back(item); }, [&](char b) { text_ += b; });
+  if (result_.fault != LayoutFault::none) return;
+  // The texts are placed once all are collected, so that the views stay valid.
+  std::size_t offset = 0;
+  for (LayoutItem& item : items) {
+    if (item.kind == ItemKind::text) {
+      const auto length = static_cast<std::size_t>(item.width);
+      item.text = std::string_view(text_).substr(offset, length);
+      item.width = 0;
+      offset += length;
+    }
+  }
+  items_ = std::move(items);
+}
+
+std::string describe(const LayoutItem& item) {
+  std::string s;
+  if (item.repeat > 1 && item.takesValue()) s += std::to_string(item.repeat);
+  switch (item.kind) {
+    case ItemKind::text:
+      s += '"';
+      s += item.text;
+      s += '"';
+      break;
+    case ItemKind::skip:
+      s += std::to_string(item.width);
+      s += 'X';
+      break;
+    case ItemKind::slash: s += '/'; break;
+    case ItemKind::integer:
+      s += 'I';
+      s += std::to_string(item.width);
+      break;
+    case ItemKind::real:
+      s += 'F';
+      s += std::to_string(item.width);
+      s += '.';
+      s += std::to_string(item.decimals);
+      break;
+    case ItemKind::character:
+      s += 'A';
+      if (item.width > 0) s += std::to_string(item.width);
+      break;
+  }
+  return s;
+}
+
+namespace {
+
+// One record being put together: skipped columns become blanks only when something follows.
+class RecordBuilder {
+ public:
+  void skip(int columns) { pendingBlanks_ += static_cast<std::size_t>(columns); }
+  // A field of `width` columns written in place by `edit`.
+  template <class Edit>
+  void field(int width, Edit&& edit) {
+    if (width <= 0) return;
+    placeBlanks();
+    const std::size_t at = current_.size();
+    current_.resize(at + static_cast<std::size_t>(width));
+    edit(current_.data() + at);
+  }
+  void text(std::string_view s) {
+    if (s.empty()) return;
+    placeBlanks();
+    current_ += s;
+  }
+  void endRecord() {
+    records_.push_back(std::move(current_));
+    current_.clear();
+    pendingBlanks_ = 0;
+  }
+  std::vector<std::string> finish() {
+    endRecord();
+    return std::move(records_);
+  }
+
+ private:
+  void placeBlanks() {
+    current_.append(pendingBlanks_, ' ');
+    pendingBlanks_ = 0;
+  }
+  std::vector<std::string> records_;
+  std::string current_;
+  std::size_t pendingBlanks_ = 0;
+};
+
+[[noreturn]] void wrongValue(const LayoutItem& item, std::string_view given) {
+  throw std::logic_error("layout item " + describe(item) + " was given " + std::string(given));
+}
+
+void writeValue(RecordBuilder& record, const LayoutItem& item, const Value& value) {
+  switch (item.kind) {
+    case ItemKind::integer: {
+      const auto* v = std::get_if<std::int32_t>(&value);
+      if (v == nullptr) wrongValue(item, "a value that is not an integer");
+      record.field(item.width, [&](char* out) { editInteger(*v, item.width, out); });
+      return;
+    }
+    case ItemKind::real: {
+      const auto* v = std::get_if<float>(&value);
+      if (v == nullptr) wrongValue(item, "a value that is not a real");
+      record.field(item.width, [&](char* out) { editReal(*v, item.width, item.decimals, out); });
+      return;
+    }
+    case ItemKind::character: {
+      const auto* v = std::get_if<std::string_view>(&value);
+      if (v == nullptr) wrongValue(item, "a value that is not a character value");
+      const std::size_t length = v->size();
+      if (item.width == 0) {
+        record.text(*v);
+        return;
+      }
+      const auto width = static_cast<std::size_t>(item.width);
+      record.field(item.width, [&](char* out) {
+        if (width >= length) {
+          std::fill(out, out + (width - length), ' ');
+          std::copy(v->begin(), v->end(), out + (width - length));
+        } else {
+          std::copy(v->begin(), v->begin() + static_cast<std::ptrdiff_t>(width), out);
+        }
+      });
+      return;
+    }
+    default: return;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> formatRecords(const RecordLayout& format, std::span<const Value> values) {
+  if (!values.empty() && !format.hasValueItems())
+    throw std::logic_error("values were given to a layout without value items");
+  RecordBuilder record;
+  std::size_t next = 0;
+  for (std::size_t i = 0;; ++i) {
+    if (i == format.size()) {
+      if (next == values.size()) break;
+      // More values than value items: a new record, from the first item again.
+      record.endRecord();
+      i = 0;
+    }
+    const LayoutItem& item = format[i];
+    switch (item.kind) {
+      case ItemKind::text: record.text(item.text); break;
+      case ItemKind::skip: record.skip(item.width); break;
+      case ItemKind::slash: record.endRecord(); break;
+      case ItemKind::integer:
+      case ItemKind::real:
+      case ItemKind::character:
+        for (int r = 0; r < item.repeat; ++r) {
+          if (next == values.size()) return record.finish();
+          writeValue(record, item, values[next++]);
+        }
+        break;
+    }
+  }
+  return record.finish();
+}
+
+std::vector<std::string> formatRecords(const RecordLayout& format, std::initializer_list<Value> values) {
+  return formatRecords(format, std::span<const Value>(values.begin(), values.size()));
+}
+
+std::vector<Value> characterElements(std::string_view text) {
+  std::vector<Value> elements;
+  elements.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) elements.emplace_back(text.substr(i, 1));
+  return elements;
+}
+
+}  // namespace orma
