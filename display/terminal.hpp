@@ -21,15 +21,50 @@ struct Interrupted {
 };
 
 /// Handlers that only record SIGINT, SIGTERM, SIGHUP (and SIGTSTP/SIGCONT/SIGWINCH for the
-/// terminal).
+/// terminal). SIGTSTP outside a terminal session stops the process as usual. SIGPIPE is
+/// ignored, so that a closed output is a failed write, reported, not a silent end. Calling it
+/// again does nothing.
 void installSignalHandlers();
 /// The recorded stop signal, or 0.
 int pendingSignal();
 /// Throws Interrupted when a stop signal has been recorded.
 void throwIfInterrupted();
 
+/// One key of terminal input.
+struct Key {
+  enum class Kind { character, enter, backspace, endOfInput, interrupt };
+  Kind kind = Kind::character;
+  char code = 0;  ///< the code page 866 byte of a character (a tab stays a tab)
+};
+
+/// Terminal input bytes to keys. UTF-8 characters become code page 866 bytes ('?' where there
+/// is none); escape sequences (cursor and function keys, mouse reports, paste markers, answers
+/// to queries) are taken whole and give nothing; Enter is CR or LF, and an LF right after a CR
+/// belongs to it; Backspace is DEL or BS; Ctrl-Z and Ctrl-D end the input; Ctrl-C interrupts.
+/// Other control bytes are dropped.
+class KeyDecoder {
+ public:
+  /// Takes one byte; gives the key it completes, if any.
+  std::optional<Key> feed(unsigned char byte);
+  /// True while a sequence has begun and not ended (for a lone ESC: wait briefly, then timeout).
+  bool waiting() const { return state_ != State::ground; }
+  /// No byte followed: what has begun (a lone ESC, a cut sequence) is dropped.
+  void timeout() { state_ = State::ground; }
+
+ private:
+  enum class State { ground, escape, csi, mouse, ss3, string, stringEscape, utf8 };
+  State state_ = State::ground;
+  int remaining_ = 0;           // bytes still due: of a UTF-8 character or a mouse report
+  std::string utf8_;            // the UTF-8 character so far
+  bool csiStart_ = false;       // the byte after ESC [ is next
+  bool afterCarriageReturn_ = false;
+};
+
 /// Runs argv[0] (looked up along PATH) with its arguments and waits for it. False when it cannot
-/// be started. The command's outcome is not reported.
+/// be started. The command's outcome is not reported. While it runs, SIGINT and SIGQUIT are
+/// left to the command (as a shell leaves Ctrl-C to the command it waits for); SIGTERM and
+/// SIGHUP are passed on to it and stay recorded, for throwIfInterrupted() afterwards. The
+/// command starts with the default signal dispositions.
 bool runCommand(const std::vector<std::string>& argv);
 
 /// The terminal session: raw mode and the alternate screen from construction to destruction,
@@ -58,9 +93,13 @@ class Terminal {
 
 /// Stream mode output: console bytes (code page 866) to standard output as UTF-8. CR, LF, FF and
 /// BS pass as they are; every other byte is its glyph, so no control byte is ever sent.
+/// The bytes are collected and sent before every read of StreamInput, on flush() and at exit.
+/// A failed write throws std::runtime_error (at exit: a message on the error output, status 1).
 class StreamOutput {
  public:
   void write(std::string_view cp866);
+  /// Sends what has been collected. Throws std::runtime_error when standard output fails.
+  void flush();
 };
 
 /// Stream mode input: lines from standard input (UTF-8 to code page 866, CR LF or LF), nothing at

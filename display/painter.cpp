@@ -1,0 +1,159 @@
+#include "display/painter.hpp"
+
+#include <array>
+#include <cstring>
+
+#include "records/cp866.hpp"
+
+namespace orma {
+
+namespace {
+
+// ANSI colour number of each of the 8 PC base colours (PC order: black, blue, green, cyan, red,
+// magenta, brown, light grey; ANSI order: black, red, green, yellow, blue, magenta, cyan, white).
+constexpr std::array<int, 8> ansiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+// The SGR parameters that select a palette colour as foreground (base 30 / 90 / 38) or
+// background (base 40 / 100 / 48).
+void appendColour(std::string& out, int colour, bool foreground, ColourDepth depth) {
+  const auto c = static_cast<std::size_t>(colour & 15);
+  if (depth == ColourDepth::trueColour) {
+    out += foreground ? "38;2;" : "48;2;";
+    appendNumber(out, vgaPalette[c][0]);
+    out += ';';
+    appendNumber(out, vgaPalette[c][1]);
+    out += ';';
+    appendNumber(out, vgaPalette[c][2]);
+    return;
+  }
+  const int base = c < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
+  appendNumber(out, base + ansiOfPc[c & 7]);
+}
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+int utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// The foreground a cell is written in: a blank shows no foreground, so it keeps the one in force.
+int foregroundFor(const TerminalCell& cell, const PaintState& state) {
+  return cell.character == U' ' && state.foreground >= 0 ? state.foreground : cell.foreground;
+}
+
+}  // namespace
+
+ColourDepth colourDepthFor(const char* colorterm) {
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    return ColourDepth::trueColour;
+  return ColourDepth::standard16;
+}
+
+TerminalGrid terminalCells(const TextScreen& screen) {
+  TerminalGrid grid(screen.rows(), screen.columns());
+  for (int r = 1; r <= screen.rows(); ++r)
+    for (int c = 1; c <= screen.columns(); ++c) {
+      const Cell& cell = screen.at(r, c);
+      grid.at(r, c) = {cp866Unicode[cell.code], cell.foreground, cell.background};
+    }
+  return grid;
+}
+
+TerminalGrid gridRows(const TerminalGrid& grid, int first, int last) {
+  TerminalGrid part(last - first + 1, grid.columns());
+  for (int r = first; r <= last; ++r)
+    for (int c = 1; c <= grid.columns(); ++c) part.at(r - first + 1, c) = grid.at(r, c);
+  return part;
+}
+
+void moveCursor(std::string& out, int row, int column, PaintState& state) {
+  if (state.row == row && state.column == column) return;
+  if (state.row == row) {
+    if (column == 1) {
+      out += '\r';
+    } else {
+      out += "\x1b[";
+      appendNumber(out, column);
+      out += 'G';
+    }
+  } else if (row == 1 && column == 1) {
+    out += "\x1b[H";
+  } else {
+    out += "\x1b[";
+    appendNumber(out, row);
+    if (column != 1) {
+      out += ';';
+      appendNumber(out, column);
+    }
+    out += 'H';
+  }
+  state.row = row;
+  state.column = column;
+}
+
+void selectColours(std::string& out, int foreground, int background, ColourDepth depth,
+                   PaintState& state) {
+  const bool fg = state.foreground != foreground;
+  const bool bg = state.background != background;
+  if (!fg && !bg) return;
+  out += "\x1b[";
+  if (fg) appendColour(out, foreground, true, depth);
+  if (fg && bg) out += ';';
+  if (bg) appendColour(out, background, false, depth);
+  out += 'm';
+  state.foreground = foreground;
+  state.background = background;
+}
+
+void paintCells(std::string& out, const TerminalGrid* shown, const TerminalGrid& wanted,
+                ColourDepth depth, PaintState& state) {
+  const bool all = shown == nullptr || shown->rows() != wanted.rows() ||
+                   shown->columns() != wanted.columns();
+  for (int r = 1; r <= wanted.rows(); ++r) {
+    for (int c = 1; c <= wanted.columns(); ++c) {
+      const TerminalCell& cell = wanted.at(r, c);
+      if (!all && shown->at(r, c) == cell) continue;
+      // A short gap of unchanged cells in the current colours is cheaper to write again than
+      // to jump over.
+      if (state.row == r && state.column >= 1 && state.column < c) {
+        int bytes = 0;
+        bool same = true;
+        for (int g = state.column; g < c && same; ++g) {
+          const TerminalCell& gap = wanted.at(r, g);
+          same = foregroundFor(gap, state) == state.foreground && gap.background == state.background;
+          bytes += utf8Length(gap.character);
+        }
+        if (same && bytes <= 3 + digits(c)) {
+          for (int g = state.column; g < c; ++g) appendUtf8(out, wanted.at(r, g).character);
+          state.column = c;
+        }
+      }
+      moveCursor(out, r, c, state);
+      selectColours(out, foregroundFor(cell, state), cell.background, depth, state);
+      appendUtf8(out, cell.character);
+      // After the last column the cursor waits to wrap (or stands beyond the grid): unknown.
+      if (c == wanted.columns())
+        state.row = 0;
+      else
+        ++state.column;
+    }
+  }
+}
+
+std::string paintDifference(const TextScreen& shown, const TextScreen& wanted, ColourDepth depth) {
+  std::string out;
+  PaintState state;
+  const TerminalGrid before = terminalCells(shown);
+  paintCells(out, &before, terminalCells(wanted), depth, state);
+  return out;
+}
+
+std::string paintAll(const TextScreen& wanted, ColourDepth depth) {
+  std::string out;
+  PaintState state;
+  paintCells(out, nullptr, terminalCells(wanted), depth, state);
+  return out;
+}
+
+}  // namespace orma

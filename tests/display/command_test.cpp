@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "display/terminal.hpp"
+
+namespace orma {
+namespace {
+
+class RunCommand : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/orma-command-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  std::string file(const char* name) const { return dir_ + "/" + name; }
+  static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string dir_;
+};
+
+TEST_F(RunCommand, StartsTheCommandAndWaitsForIt) {
+  const struct {
+    std::vector<std::string> argv;
+    bool started;
+  } cases[] = {
+      {{"true"}, true},
+      {{"sh", "-c", "exit 3"}, true},  // the outcome is not ours to report
+      {{"/nonexistent/orma-command"}, false},
+      {{"orma-command-that-is-nowhere"}, false},
+      {{}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argv.empty() ? "(empty)" : c.argv[0]);
+    EXPECT_EQ(runCommand(c.argv), c.started);
+  }
+  ASSERT_TRUE(runCommand({"sh", "-c", "sleep 0.2; echo done > \"$0\"", file("done")}));
+  EXPECT_EQ(read(file("done")), "done\n");
+}
+
+TEST_F(RunCommand, TheCommandStartsWithDefaultSignals) {
+  installSignalHandlers();  // records some, ignores SIGPIPE
+  ASSERT_TRUE(runCommand({"sh", "-c", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > \"$0\"", file("signals")}));
+  EXPECT_EQ(read(file("signals")), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  // Ctrl-C reaches the command as it would from a shell: it stops it.
+  ASSERT_TRUE(runCommand({"sh", "-c", "kill -INT $$; touch \"$0\"", file("survived")}));
+  EXPECT_FALSE(exists(file("survived")));
+}
+
+TEST(RunCommandSignals, InterruptsBelongToTheCommand) {
+  EXPECT_EXIT(
+      {
+        installSignalHandlers();
+        runCommand({"sh", "-c", "kill -INT $PPID; kill -QUIT $PPID; exit 0"});
+        std::exit(pendingSignal());
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST(RunCommandSignals, TerminationIsPassedOnAndKept) {
+  EXPECT_EXIT(
+      {
+        installSignalHandlers();
+        const auto start = std::chrono::steady_clock::now();
+        runCommand({"sh", "-c", "kill -TERM $PPID; sleep 10"});
+        const bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
+        std::exit(quick && pendingSignal() == SIGTERM ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace orma

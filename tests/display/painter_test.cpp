@@ -1,0 +1,301 @@
+#include "display/painter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "display/display_facility.hpp"
+#include "records/cp866.hpp"
+
+namespace orma {
+namespace {
+
+// A terminal that understands exactly what the painter may send: cursor positioning (CUP, CHA,
+// CR), colour selection (16 colours and 24-bit) and UTF-8 text. Anything else fails the test.
+// It shows what a real terminal would show after the bytes, as palette colours.
+class MiniTerminal {
+ public:
+  explicit MiniTerminal(TerminalGrid grid) : grid_(std::move(grid)) {}
+
+  void apply(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 0x1B) {
+        ASSERT_LT(i + 1, bytes.size());
+        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences expected";
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        ASSERT_LT(end, bytes.size());
+        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+      } else if (b == '\r') {
+        column_ = 1;
+        ++i;
+      } else {
+        ASSERT_GE(b, 0x20) << "control byte " << int{b};
+        const char32_t c = detail::decodeUtf8(bytes, i);
+        ASSERT_NE(c, U'\uFFFD');
+        ASSERT_FALSE(c >= 0x7F && c <= 0x9F) << "C1 control " << static_cast<unsigned>(c);
+        ASSERT_GE(row_, 1) << "text before any cursor position";
+        ASSERT_LE(column_, grid_.columns());
+        ASSERT_GE(foreground_, 0) << "text before any colour";
+        grid_.at(row_, column_) = {c, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
+        if (column_ < grid_.columns()) ++column_;
+        else column_ = grid_.columns() + 1;  // parked: any further text is an error
+      }
+    }
+  }
+  const TerminalGrid& grid() const { return grid_; }
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+ private:
+  static std::vector<int> numbers(const std::string& p) {
+    std::vector<int> n;
+    std::size_t at = 0;
+    while (at <= p.size()) {
+      const std::size_t end = std::min(p.find(';', at), p.size());
+      n.push_back(end == at ? 0 : std::stoi(p.substr(at, end - at)));
+      at = end + 1;
+    }
+    return n;
+  }
+  static int pcOfAnsi(int ansi) {
+    constexpr int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return pc[ansi];
+  }
+  static int pcOfRgb(int r, int g, int b) {
+    for (int c = 0; c < 16; ++c) {
+      const auto& rgb = vgaPalette[static_cast<std::size_t>(c)];
+      if (rgb[0] == r && rgb[1] == g && rgb[2] == b) return c;
+    }
+    ADD_FAILURE() << "not a palette colour: " << r << ',' << g << ',' << b;
+    return 0;
+  }
+  void control(const std::string& p, char final) {
+    const std::vector<int> n = numbers(p);
+    if (final == 'H') {
+      row_ = p.empty() ? 1 : n[0];
+      column_ = n.size() > 1 ? n[1] : 1;
+    } else if (final == 'G') {
+      column_ = n[0];
+    } else if (final == 'm') {
+      for (std::size_t k = 0; k < n.size(); ++k) {
+        const int v = n[k];
+        if (v >= 30 && v <= 37) foreground_ = pcOfAnsi(v - 30);
+        else if (v >= 90 && v <= 97) foreground_ = 8 + pcOfAnsi(v - 90);
+        else if (v >= 40 && v <= 47) background_ = pcOfAnsi(v - 40);
+        else if (v >= 100 && v <= 107) background_ = 8 + pcOfAnsi(v - 100);
+        else if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
+          (v == 38 ? foreground_ : background_) = pcOfRgb(n[k + 2], n[k + 3], n[k + 4]);
+          k += 4;
+        } else {
+          ADD_FAILURE() << "unexpected SGR " << v;
+        }
+      }
+    } else {
+      ADD_FAILURE() << "unexpected control " << p << final;
+    }
+  }
+  TerminalGrid grid_;
+  int row_ = 0, column_ = 0;
+  int foreground_ = -1, background_ = -1;
+};
+
+// What the terminal shows is what was wanted; a blank's foreground cannot be seen.
+void expectLooksLike(const MiniTerminal& terminal, const TerminalGrid& wanted) {
+  const TerminalGrid& shown = terminal.grid();
+  ASSERT_EQ(shown.rows(), wanted.rows());
+  for (int r = 1; r <= wanted.rows(); ++r)
+    for (int c = 1; c <= wanted.columns(); ++c) {
+      TerminalCell a = shown.at(r, c), b = wanted.at(r, c);
+      if (a.character == U' ' && b.character == U' ') a.foreground = b.foreground;
+      ASSERT_EQ(a, b) << r << ',' << c;
+    }
+}
+
+TextScreen screenWith(std::initializer_list<std::tuple<int, int, Cell>> cells) {
+  TextScreen s;
+  for (const auto& [r, c, cell] : cells) s.at(r, c) = cell;
+  return s;
+}
+
+struct GoldenCase {
+  const char* what;
+  TextScreen wanted;
+  ColourDepth depth;
+  std::string bytes;
+};
+
+TEST(PaintDifference, SendsOnlyTheChangedCellsInGoldenForm) {
+  const GoldenCase cases[] = {
+      {"one cell", screenWith({{3, 5, {'A', 7, 0}}}), ColourDepth::standard16, "\x1b[3;5H\x1b[37;40mA"},
+      {"one cell, 24-bit", screenWith({{3, 5, {'A', 7, 0}}}), ColourDepth::trueColour,
+       "\x1b[3;5H\x1b[38;2;170;170;170;48;2;0;0;0mA"},
+      {"top-left corner", screenWith({{1, 1, {'x', 14, 1}}}), ColourDepth::standard16, "\x1b[H\x1b[93;44mx"},
+      {"colour only", screenWith({{1, 1, {' ', 7, 4}}}), ColourDepth::standard16, "\x1b[H\x1b[37;41m "},
+      {"colour only, 24-bit", screenWith({{1, 1, {' ', 12, 5}}}), ColourDepth::trueColour,
+       "\x1b[H\x1b[38;2;255;85;85;48;2;170;0;170m "},
+      {"a run keeps going", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 7, 0}}}), ColourDepth::standard16,
+       "\x1b[2H\x1b[37;40mab"},
+      {"only the foreground changes", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 12, 0}}}),
+       ColourDepth::standard16, "\x1b[2H\x1b[37;40ma\x1b[91mb"},
+      {"only the background changes", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 7, 2}}}),
+       ColourDepth::standard16, "\x1b[2H\x1b[37;40ma\x1b[42mb"},
+      {"a one-cell gap is written again", screenWith({{2, 1, {'a', 7, 0}}, {2, 3, {'c', 7, 0}}}),
+       ColourDepth::standard16, "\x1b[2H\x1b[37;40ma c"},
+      {"a long gap is jumped", screenWith({{2, 1, {'a', 7, 0}}, {2, 40, {'c', 7, 0}}}),
+       ColourDepth::standard16, "\x1b[2H\x1b[37;40ma\x1b[40Gc"},
+      {"next row", screenWith({{2, 80, {'a', 7, 0}}, {3, 1, {'b', 7, 0}}}), ColourDepth::standard16,
+       "\x1b[2;80H\x1b[37;40ma\x1b[3Hb"},
+      {"Cyrillic and box drawing", screenWith({{1, 1, {0x8F, 7, 0}}, {1, 2, {0xC4, 7, 0}}}),
+       ColourDepth::standard16, "\x1b[H\x1b[37;40m\xd0\x9f\xe2\x94\x80"},
+      {"PC glyphs for control codes", screenWith({{1, 1, {0x01, 7, 0}}, {1, 2, {0x7F, 7, 0}}}),
+       ColourDepth::standard16, "\x1b[H\x1b[37;40m\xe2\x98\xba\xe2\x8c\x82"},
+  };
+  const TextScreen blank;
+  for (const GoldenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(paintDifference(blank, c.wanted, c.depth), c.bytes);
+  }
+}
+
+TEST(PaintDifference, NothingChangedWritesNothing) {
+  DisplayFacility d;
+  d.setBackgroundColour(5);
+  d.setTextColour(15);
+  d.clearScreen();
+  d.showText("ТАБЛИЦА 1"_cp);
+  for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour})
+    EXPECT_EQ(paintDifference(d.cells(), d.cells(), depth), "");
+}
+
+TEST(PaintDifference, ACodeZeroIsABlank) {
+  const TextScreen x = screenWith({{1, 1, {'x', 7, 0}}});
+  EXPECT_EQ(paintDifference(x, screenWith({{1, 1, {0, 7, 0}}}), ColourDepth::standard16), "\x1b[H\x1b[37;40m ");
+  EXPECT_EQ(paintDifference(TextScreen(), screenWith({{1, 1, {0, 7, 0}}}), ColourDepth::standard16), "");
+}
+
+TEST(PaintDifference, ABlankKeepsTheForegroundInForce) {
+  const TextScreen wanted = screenWith({{1, 1, {'a', 15, 0}}, {1, 2, {' ', 7, 0}}, {1, 3, {'b', 15, 0}}});
+  EXPECT_EQ(paintDifference(TextScreen(25, 80, Cell{'#', 7, 0}), wanted, ColourDepth::standard16).substr(0, 14),
+            "\x1b[H\x1b[97;40ma b");
+}
+
+TEST(PaintDifference, EveryPaletteColourHasItsCode) {
+  // PC order against ANSI order: blue is ANSI 4, red ANSI 1, brown (6) is ANSI yellow 3.
+  constexpr int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  for (int colour = 0; colour < 16; ++colour) {
+    SCOPED_TRACE(colour);
+    const TextScreen wanted = screenWith({{1, 1, {'x', static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour)}}});
+    const std::string sgr = std::to_string(foreground[colour]) + ';' + std::to_string(foreground[colour] + 10);
+    EXPECT_EQ(paintDifference(TextScreen(), wanted, ColourDepth::standard16), "\x1b[H\x1b[" + sgr + "mx");
+  }
+}
+
+// Whatever the two screens, the bytes turn a terminal showing the first into one showing the
+// second, every character as its PC glyph.
+TEST(PaintDifference, TurnsTheShownScreenIntoTheWantedOne) {
+  std::mt19937 random(866);
+  const auto randomScreen = [&](int changes, const TextScreen& from) {
+    TextScreen s = from;
+    for (int k = 0; k < changes; ++k) {
+      const int r = 1 + static_cast<int>(random() % 25), c = 1 + static_cast<int>(random() % 80);
+      s.at(r, c) = Cell{static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 16),
+                        static_cast<std::uint8_t>(random() % 8)};
+    }
+    return s;
+  };
+  for (const int changes : {1, 3, 40, 500, 5000})
+    for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour}) {
+      SCOPED_TRACE(changes);
+      const TextScreen shown = randomScreen(3000, TextScreen());
+      const TextScreen wanted = randomScreen(changes, shown);
+      MiniTerminal terminal(terminalCells(shown));
+      terminal.apply(paintDifference(shown, wanted, depth));
+      expectLooksLike(terminal, terminalCells(wanted));
+    }
+}
+
+TEST(PaintAll, EveryByteIsAPrintableCharacter) {
+  TextScreen all;
+  for (int code = 0; code < 256; ++code)
+    all.at(1 + code / 80, 1 + code % 80) = Cell{static_cast<std::uint8_t>(code), 7, 0};
+  for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour}) {
+    TerminalGrid garbage(25, 80);
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) garbage.at(r, c) = {U'#', 3, 3};
+    MiniTerminal terminal(garbage);  // fails on any control byte or C1 character
+    terminal.apply(paintAll(all, depth));
+    for (int code = 0; code < 256; ++code) {
+      SCOPED_TRACE(code);
+      const TerminalCell& shown = terminal.grid().at(1 + code / 80, 1 + code % 80);
+      EXPECT_EQ(shown.character, cp866Unicode[static_cast<std::size_t>(code)]);
+      EXPECT_GE(shown.character, U' ');
+    }
+    expectLooksLike(terminal, terminalCells(all));
+  }
+}
+
+TEST(ColourDepth, FollowsColorterm) {
+  const struct {
+    const char* value;
+    ColourDepth depth;
+  } cases[] = {{"truecolor", ColourDepth::trueColour}, {"24bit", ColourDepth::trueColour},
+               {nullptr, ColourDepth::standard16},     {"", ColourDepth::standard16},
+               {"256color", ColourDepth::standard16},  {"truecolour", ColourDepth::standard16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    EXPECT_EQ(colourDepthFor(c.value), c.depth);
+  }
+}
+
+TEST(MoveCursor, TakesTheShortestForm) {
+  const struct {
+    PaintState from;
+    int row, column;
+    std::string bytes;
+  } cases[] = {
+      {{4, 7, 7, 0}, 4, 7, ""},         {{4, 7, 7, 0}, 4, 1, "\r"},
+      {{4, 7, 7, 0}, 4, 12, "\x1b[12G"}, {{4, 7, 7, 0}, 5, 7, "\x1b[5;7H"},
+      {{0, 0, 7, 0}, 1, 1, "\x1b[H"},    {{0, 0, 7, 0}, 25, 1, "\x1b[25H"},
+      {{0, 0, 7, 0}, 4, 7, "\x1b[4;7H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    PaintState state = c.from;
+    std::string out;
+    moveCursor(out, c.row, c.column, state);
+    EXPECT_EQ(out, c.bytes);
+    EXPECT_EQ(state.row, c.row);
+    EXPECT_EQ(state.column, c.column);
+  }
+}
+
+// A typed character, painted with what the previous paint left known, costs a few bytes.
+TEST(PaintCells, AnEchoAfterAPaintIsCheap) {
+  DisplayFacility d;
+  d.setBackgroundColour(5);
+  d.setTextColour(15);
+  d.clearScreen();
+  d.consoleWrite("          ПОРЯДКОВЫЙ НОМЕР МАТЕРИАЛА\r\n"_cp);
+  for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    PaintState state;
+    std::string first;
+    TerminalGrid shown = terminalCells(d.cells());
+    paintCells(first, nullptr, shown, depth, state);
+    moveCursor(first, d.row(), d.column(), state);
+    DisplayFacility typed = d;
+    typed.consoleWrite("Ж"_cp);
+    std::string echo;
+    const TerminalGrid now = terminalCells(typed.cells());
+    paintCells(echo, &shown, now, depth, state);
+    moveCursor(echo, typed.row(), typed.column(), state);
+    EXPECT_EQ(echo, "\xd0\x96");
+  }
+}
+
+}  // namespace
+}  // namespace orma

@@ -1,0 +1,92 @@
+// Stream mode seen from outside: the probe program with pipes or files for its streams.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+struct Finished {
+  int status = 0;
+  std::string out, err;
+};
+
+// Runs the probe in stream mode; `output` names a file for standard output (empty: a pipe;
+// "closed": a pipe whose reading end is closed).
+Finished runStream(const std::string& input, const std::string& text, const std::string& output = "") {
+  int in[2], out[2], err[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    if (output.empty() || output == "closed")
+      dup2(out[1], 1);
+    else
+      dup2(open(output.c_str(), O_WRONLY), 1);
+    dup2(err[1], 2);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    execl(ORMA_TERMINAL_PROBE, ORMA_TERMINAL_PROBE, "stream", text.c_str(), nullptr);
+    _exit(126);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (output == "closed") close(out[0]);
+  EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(in[1]);
+  Finished run;
+  pollfd p[2] = {{err[0], POLLIN, 0}, {output == "closed" ? -1 : out[0], POLLIN, 0}};
+  while (p[0].fd >= 0 || p[1].fd >= 0) {
+    if (poll(p, 2, 5000) <= 0) break;
+    for (int k = 0; k < 2; ++k) {
+      if (p[k].fd < 0 || p[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(p[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (k == 0 ? run.err : run.out).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(p[k].fd);
+        p[k].fd = -1;
+      }
+    }
+  }
+  waitpid(pid, &run.status, 0);
+  return run;
+}
+
+TEST(StreamMode, LinesInAndTextOut) {
+  const struct {
+    const char* what;
+    std::string input, text, out;
+  } cases[] = {
+      {"CR LF and LF lines, a last line without a line end", "abc\r\nЖ\nlast", "", "616263\n86\n6c617374\n"},
+      {"empty lines", "\n\r\n", "", "-\n-\n"},
+      {"no input at all", "", "end", "end"},
+      {"Cyrillic and box drawing out", "", "ЗВУК │─┐", "ЗВУК │─┐"},
+      {"line controls pass, other controls are glyphs", "", "A\x01\x1b\x7f\t\r\n\f\b", "A☺←⌂○\r\n\f\b"},
+      {"a character without a code page 866 byte", "€\n", "", "3f\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Finished run = runStream(c.input, c.text);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST(StreamMode, AFailedWriteIsReported) {
+  for (const std::string output : {"/dev/full", "closed"}) {
+    SCOPED_TRACE(output);
+    const Finished run = runStream("", "some text", output);
+    ASSERT_TRUE(WIFEXITED(run.status)) << "ended by signal " << WTERMSIG(run.status);
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_NE(run.err.find("write to standard output failed"), std::string::npos) << run.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// A small program around a Terminal session, run by the session tests (in a pseudo-terminal)
+// and by hand in real terminals. The first argument names what it does:
+//   text     shows a text screen and ends normally
+//   throw    shows a text screen and ends by an exception
+//   abort    shows a text screen and aborts
+//   read     reads lines until the end of input; after the session prints each as hex
+//   graphics draws a small picture in mode 18, reads lines at its prompt, then text mode
+//   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
+//   stream   stream mode: copies input lines to output as hex, then writes the argument text
+// After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
+// "error: ...".
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "display/display_facility.hpp"
+#include "display/terminal.hpp"
+#include "records/cp866.hpp"
+
+namespace {
+
+using namespace orma;
+
+std::string hex(const std::string& bytes) {
+  std::string out;
+  char two[3];
+  for (const char c : bytes) {
+    std::snprintf(two, sizeof two, "%02x", static_cast<unsigned char>(c));
+    out += two;
+  }
+  return out.empty() ? "-" : out;
+}
+
+void textScreen(DisplayFacility& d) {
+  d.setBackgroundColour(1);
+  d.setTextColour(15);
+  d.clearScreen();
+  d.setTextPosition(2, 10);
+  d.showText("ПРОГРАММА РАСЧЕТА ЗВУКОИЗОЛЯЦИИ"_cp);
+  d.setTextColour(14);
+  d.setTextPosition(4, 10);
+  d.showText("┌────────┐ ▓▒░"_cp);
+  d.setTextPosition(5, 10);
+  d.showText("│ тест   │ \x01\x02\x03\x1b\x7f"_cp);
+  d.setTextPosition(6, 10);
+  d.showText("└────────┘"_cp);
+  d.setTextColour(7);
+  d.setTextPosition(24, 1);
+}
+
+void picture(DisplayFacility& d, bool labels) {
+  d.clearScreen();
+  d.setScreenMode(18);
+  d.setPenColour(10);
+  d.drawRectangle(2, 4, 40, 636, 450);
+  d.setPenColour(7);
+  d.drawRectangle(2, 65, 60, 590, 400);
+  for (int i = 1; i <= 15; ++i) {
+    d.movePen(65 + 35 * (i - 1), 60);
+    d.drawLineTo(65 + 35 * (i - 1), 400);
+  }
+  d.setPenColour(13);
+  d.movePen(65, 382);
+  d.drawLineTo(310, 148);
+  d.drawLineTo(590, 139);
+  d.setPenColour(11);
+  d.movePen(65, 390);
+  d.drawLineTo(310, 200);
+  d.drawLineTo(590, 100);
+  if (labels) {
+    d.setTextWindow(1, 1, 30, 80);
+    d.setTextColour(13);
+    d.setTextPosition(4, 6);
+    d.showText(std::string("R\0\0", 3));
+    d.setTextColour(7);
+    d.setTextPosition(6, 5);
+    d.showText(std::string("60\0\0", 4));
+    d.setTextPosition(27, 6);
+    d.showText(std::string("100  125          250          500\0\0", 36));
+    d.setTextColour(13);
+    d.setTextPosition(27, 78);
+    d.showText(std::string("f\0\0", 3));
+  } else {
+    d.setTextPosition(28, 1);
+  }
+  d.consoleWrite("\r\n\r\n      PRESS KEY \" ENTER \"\r\n");
+}
+
+int session(const std::string& what) {
+  DisplayFacility display;
+  std::vector<std::string> lines;
+  bool ended = false;
+  {
+    Terminal terminal(display);
+    if (what == "read" || what == "text" || what == "throw" || what == "abort") textScreen(display);
+    if (what == "text") {
+      terminal.present();
+    } else if (what == "throw") {
+      terminal.present();
+      throw std::runtime_error("thrown on purpose");
+    } else if (what == "abort") {
+      terminal.present();
+      std::abort();
+    } else if (what == "read") {
+      while (std::optional<std::string> line = terminal.readLine()) lines.push_back(*line);
+      ended = true;
+    } else if (what == "graphics" || what == "demo") {
+      picture(display, what == "demo");
+      while (std::optional<std::string> line = terminal.readLine()) {
+        lines.push_back(*line);
+        if (line->empty()) break;
+      }
+      display.setScreenMode(-1);
+      if (what == "demo") {
+        textScreen(display);
+        if (std::optional<std::string> line = terminal.readLine()) lines.push_back(*line);
+      } else {
+        display.showText("back in text mode"_cp);
+        terminal.readLine();
+      }
+    }
+  }
+  std::printf("lines:");
+  for (const std::string& line : lines) std::printf(" %s", hex(line).c_str());
+  std::printf("%s\n", ended ? " end" : "");
+  return 0;
+}
+
+int stream(const char* text) {
+  StreamInput input;
+  StreamOutput output;
+  while (std::optional<std::string> line = input.readLine()) output.write(hex(*line) + "\n");
+  if (text != nullptr) output.write(cp866FromUtf8(text));
+  output.flush();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string what = argc > 1 ? argv[1] : "text";
+  installSignalHandlers();
+  try {
+    if (what == "stream") return stream(argc > 2 ? argv[2] : nullptr);
+    return session(what);
+  } catch (const Interrupted& stop) {
+    std::printf("stopped by signal %d\n", stop.signal);
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+}
