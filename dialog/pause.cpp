@@ -1,0 +1,51 @@
+#include "dialog/pause.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/terminal.hpp"
+
+namespace orma {
+
+namespace {
+
+/// UTF-8 of a typed line for the interpreter. A tab stays a tab (it separates words on a
+/// command line); every other byte becomes its code page 866 character.
+std::string commandText(std::string_view cp866) {
+  std::string out;
+  for (const char ch : cp866) {
+    if (ch == '\t')
+      out += ch;
+    else
+      appendUtf8(out, cp866Unicode[static_cast<unsigned char>(ch)]);
+  }
+  return out;
+}
+
+/// Runs the line through the interpreter named by COMSPEC with "/c", or where that is unset or
+/// cannot be started, through the system shell with "-c". The line is one argument.
+void runTypedCommand(const std::string& line) {
+  const char* comspec = std::getenv("COMSPEC");
+  if (comspec != nullptr && *comspec != '\0' && runCommand({comspec, "/c", line})) return;
+  runCommand({"/bin/sh", "-c", line});
+}
+
+}  // namespace
+
+void pausePrompt(Console& console, std::string_view text, const CommandHost& commands) {
+  console.writeLine(text);
+  std::optional<std::string> typed = console.readLine();
+  if (!typed) return;  // end of input: nothing to run
+  std::string line = std::move(*typed);
+  if (line.size() > pauseLineLength) line.resize(pauseLineLength);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  if (line.size() < 2) return;
+  const std::string command = commandText(line);
+  commands.handOver([&] { runTypedCommand(command); });
+  throwIfInterrupted();
+}
+
+void stopProgram(Console& console, std::string_view text) { console.writeLine(text); }
+
+}  // namespace orma

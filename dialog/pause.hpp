@@ -1,0 +1,30 @@
+// The console's pause prompt, which may run a typed line as a system command, and the stop.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "records/records.hpp"
+
+namespace orma {
+
+/// Where a command typed at a pause prompt runs. On the terminal, handOver gives the terminal
+/// back to the command in its normal state and takes it again afterwards; elsewhere it simply
+/// calls run.
+struct CommandHost {
+  std::function<void(const std::function<void()>& run)> handOver =
+      [](const std::function<void()>& run) { run(); };
+};
+
+/// The longest line a pause prompt keeps: a buffer of 128 characters, its line end included.
+inline constexpr std::size_t pauseLineLength = 127;
+
+/// Shows `text` (code page 866) on a line of its own, waits for one line of input and runs it
+/// as a command when, after trailing blanks and tabs are cut, two or more characters remain.
+/// The command's outcome is ignored. The console's open-line state is left as it was.
+void pausePrompt(Console& console, std::string_view text, const CommandHost& commands);
+
+/// Shows `text` on a line of its own: the end of the run. The caller then ends the process.
+void stopProgram(Console& console, std::string_view text);
+
+}  // namespace orma

@@ -1,0 +1,147 @@
+// orma: the program's entry. On a terminal the screen model is shown and typed into; otherwise
+// the console dialogue runs over standard input and output.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "acoustics/acoustics.hpp"
+#include "dialog/program.hpp"
+#include "display/display_facility.hpp"
+#include "display/terminal.hpp"
+#include "records/records.hpp"
+
+namespace {
+
+using namespace orma;
+
+/// Console output onto the screen model.
+class ScreenSink final : public ConsoleSink {
+ public:
+  explicit ScreenSink(DisplayFacility& display) : display_(display) {}
+  void write(std::string_view cp866) override { display_.consoleWrite(cp866); }
+
+ private:
+  DisplayFacility& display_;
+};
+
+/// Console input typed at the terminal, echoed into the screen model.
+class TerminalSource final : public ConsoleSource {
+ public:
+  explicit TerminalSource(Terminal& terminal) : terminal_(terminal) {}
+  std::optional<std::string> readLine() override { return terminal_.readLine(); }
+
+ private:
+  Terminal& terminal_;
+};
+
+class StreamSink final : public ConsoleSink {
+ public:
+  void write(std::string_view cp866) override { out_.write(cp866); }
+  void flush() { out_.flush(); }
+
+ private:
+  StreamOutput out_;
+};
+
+class StreamSource final : public ConsoleSource {
+ public:
+  std::optional<std::string> readLine() override { return in_.readLine(); }
+
+ private:
+  StreamInput in_;
+};
+
+std::string signalName(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "SIG" + std::to_string(sig);
+  }
+}
+
+/// Ends the process the way the signal itself would have, so the shell sees 128 + n.
+[[noreturn]] void dieBySignal(int sig) {
+  std::signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::raise(sig);
+  std::_Exit(128 + sig);
+}
+
+/// The failure message after all console output so far.
+void writeError(const std::string& message) {
+  try {
+    StreamOutput{}.flush();
+  } catch (const std::exception&) {
+    // standard output is gone; the message still goes to the error output
+  }
+  std::fflush(stdout);
+  std::fputs(message.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int main() {
+  installSignalHandlers();
+  // A file-size limit then refuses the write (and the run stops with its message) instead of
+  // killing the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  DisplayFacility display;
+  std::optional<Terminal> terminal;
+  int stopSignal = 0;
+  try {
+    if (interactiveTerminal()) {
+      terminal.emplace(display);
+      ScreenSink sink(display);
+      TerminalSource source(*terminal);
+      Console console(sink, source);
+      Program program{display, console,
+                      CommandHost{[&terminal](const std::function<void()>& run) {
+                        terminal->handOver(run);
+                      }}};
+      runProgram(program);
+      console.finish();
+      terminal.reset();
+      // The run's last screen goes with the terminal session; the stop message stays on the
+      // normal screen.
+      const std::string message = utf8FromCp866(stopMessage) + "\r\n";
+      std::fputs(message.c_str(), stdout);
+    } else {
+      StreamSink sink;
+      StreamSource source;
+      Console console(sink, source);
+      Program program{display, console};
+      runProgram(program);
+      console.finish();
+      sink.flush();
+    }
+    std::fflush(stdout);
+    return 0;
+  } catch (const RunTimeError& e) {
+    terminal.reset();
+    writeError(e.what());
+  } catch (const ArithmeticFailure& e) {
+    terminal.reset();
+    writeError(e.what());
+  } catch (const Interrupted& e) {
+    terminal.reset();
+    stopSignal = e.signal;
+  } catch (const std::exception& e) {
+    // Nothing the run itself can raise; still leave the terminal usable and say what happened.
+    terminal.reset();
+    writeError(std::string("\r\n") + e.what() + "\r\n");
+  }
+  if (stopSignal != 0) {
+    writeError("\r\nprogram stopped by signal " + signalName(stopSignal) + "\r\n");
+    dieBySignal(stopSignal);
+  }
+  return 1;
+}

@@ -1,0 +1,29 @@
+// The material catalogue file "DAT1": 7 header lines, then one material per line.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "acoustics/acoustics.hpp"
+#include "records/records.hpp"
+
+namespace orma {
+
+/// The 14 material names, name K at index K (index 0 unused), 13 code page 866 characters each.
+using MaterialNames = std::array<std::array<char, 13>, materialCount + 1>;
+
+/// Reads "DAT1" and shows it as table 1: the 7 header lines (their first 75 characters), then
+/// the 14 material lines, each stored under the number read from its own line and shown as one
+/// table row, then the pause prompt. A line whose number names no entry is shown and stored
+/// nowhere; an entry no line names keeps what it held. A missing "DAT1" is created empty; a
+/// short or malformed one throws RunTimeError (F6501, F6101, F6103).
+void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
+                         const std::function<void(std::string_view text)>& pause);
+
+/// Reads the names of "DAT1" again, each under the number on its own line, so that name K is
+/// the name of the entry the catalogue loaded for K; numbers outside 1 to 14 are ignored and a
+/// name no line gives keeps what it held. A missing or short "DAT1" throws RunTimeError F6501.
+void reloadMaterialNames(MaterialNames& names);
+
+}  // namespace orma

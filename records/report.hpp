@@ -1,0 +1,17 @@
+// The result report file "RES": 60 records naming the program, the material and the thickness
+// and listing the normative and the calculated insulation, the limit frequency, the shift and
+// the index.
+#pragma once
+
+#include "acoustics/acoustics.hpp"
+
+namespace orma {
+
+/// Writes "RES" anew from the results, the dialog answers and entry `wall.material` of the
+/// catalogue, with the material's name read again from "DAT1" (reloadMaterialNames).
+/// Failures throw RunTimeError: ": OPEN(" / ": WRITE(" with "RES", F6501 for a missing or
+/// short "DAT1" (the header box is then already in the file).
+void writeReport(const InsulationResult& result, const WallInput& wall,
+                 const MaterialCatalog& catalog);
+
+}  // namespace orma

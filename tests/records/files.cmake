@@ -1,0 +1,8 @@
+# The catalogue and report files.
+orma_test(orma_files_tests
+  catalogue_test.cpp
+  report_test.cpp
+  working_directory.hpp)
+target_link_libraries(orma_files_tests PRIVATE orma_files)
+target_compile_definitions(orma_files_tests PRIVATE
+  ORMA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/catalogue.hpp"
+#include "records/report.hpp"
+#include "tests/records/working_directory.hpp"
+
+namespace orma {
+namespace {
+
+using testing::catalogueText;
+using testing::fileRecords;
+using testing::materialLine;
+using testing::plainHeader;
+using testing::readFile;
+using testing::sourceDirectory;
+using testing::writeFile;
+
+class NullSink final : public ConsoleSink {
+ public:
+  void write(std::string_view) override {}
+};
+class NoInput final : public ConsoleSource {
+ public:
+  std::optional<std::string> readLine() override { return std::nullopt; }
+};
+
+/// A report written in its own directory from a loaded catalogue and results set by the test.
+class ReportFile : public testing::WorkingDirectory {
+ protected:
+  void SetUp() override {
+    WorkingDirectory::SetUp();
+    copyShippedCatalogue();
+    loadCatalogue();
+    wall = {1, 0.12f};
+    result.m = 300;
+    result.fgr = 125;
+    for (int i = 1; i <= bandCount; ++i) result.R[static_cast<std::size_t>(i)] = 40;
+    result.DB = -1;
+    result.Iv = 49;
+  }
+  void loadCatalogue() {
+    NullSink sink;
+    NoInput input;
+    Console console(sink, input);
+    loadMaterialCatalog(console, catalog, [](std::string_view) {});
+  }
+  std::vector<std::string> written() const { return fileRecords(readFile("RES")); }
+  /// Columns first..first+width-1 of record `number` (both from 1).
+  std::string field(int number, std::size_t first, std::size_t width) const {
+    const std::vector<std::string> records = written();
+    const std::string& record = records.at(static_cast<std::size_t>(number - 1));
+    return record.size() < first ? std::string() : record.substr(first - 1, width);
+  }
+
+  MaterialCatalog catalog;
+  WallInput wall;
+  InsulationResult result;
+};
+
+TEST_F(ReportFile, HasSixtyRecordsEndedByCrLf) {
+  writeReport(result, wall, catalog);
+  const std::string bytes = readFile("RES");
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  const std::vector<std::string> records = written();
+  EXPECT_EQ(records.size(), 60u);
+  for (const std::string& record : records)
+    EXPECT_EQ(record.find_first_of("\r\n"), std::string::npos);
+}
+
+struct NumberCase {
+  const char* what;
+  std::function<void(InsulationResult&, WallInput&)> set;
+  int record;
+  std::size_t column;
+  std::string_view shown;
+};
+
+TEST_F(ReportFile, NumbersStandInTheirFieldsWithTheirEditing) {
+  const NumberCase cases[] = {
+      {"fгр 62.5", [](InsulationResult& r, WallInput&) { r.fgr = 62.5f; }, 58, 37, "  63."},
+      {"fгр 45", [](InsulationResult& r, WallInput&) { r.fgr = 45; }, 58, 37, "  45."},
+      {"fгр 4000", [](InsulationResult& r, WallInput&) { r.fgr = 4000; }, 58, 37, "4000."},
+      {"R 35.5", [](InsulationResult& r, WallInput&) { r.R[1] = 35.5f; }, 38, 54, "  36."},
+      {"R 35.4", [](InsulationResult& r, WallInput&) { r.R[1] = 35.4f; }, 38, 54, "  35."},
+      {"R 60 at 4000 Hz", [](InsulationResult& r, WallInput&) { r.R[17] = 60; }, 54, 54, "  60."},
+      {"Iв 47", [](InsulationResult& r, WallInput&) { r.Iv = 47; }, 60, 34, "   47 [Дб]"},
+      {"DB -3", [](InsulationResult& r, WallInput&) { r.DB = -3; }, 59, 46, " -3. [Дб]"},
+      {"DB 7", [](InsulationResult& r, WallInput&) { r.DB = 7; }, 59, 46, "  7."},
+      {"h 0.12", [](InsulationResult&, WallInput& w) { w.h = 0.12f; }, 26, 36, "  .12 [м]"},
+      {"h 100", [](InsulationResult&, WallInput& w) { w.h = 100; }, 26, 36, "*****"},
+      {"m 300", [](InsulationResult& r, WallInput&) { r.m = 300; }, 27, 53, " 300.00 [кг/м.кв]"},
+      {"m 28.8", [](InsulationResult& r, WallInput&) { r.m = 28.8f; }, 27, 53, "  28.80"},
+      {"frequency 100", [](InsulationResult&, WallInput&) {}, 38, 19, " 100."},
+      {"frequency 3200", [](InsulationResult&, WallInput&) {}, 53, 19, "3200."},
+      {"Rн 52", [](InsulationResult&, WallInput&) {}, 54, 38, "  52."},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    InsulationResult r = result;
+    WallInput w = wall;
+    c.set(r, w);
+    writeReport(r, w, catalog);
+    const std::string shown = cp866FromUtf8(c.shown);
+    EXPECT_EQ(utf8FromCp866(field(c.record, c.column, shown.size())), c.shown);
+  }
+}
+
+TEST_F(ReportFile, MaterialBlockNamesTheEntryTheCalculationUsed) {
+  // Lines numbered 14 down to 1: line 7 + N holds material 15 - N, not N.
+  std::vector<std::string> lines = plainHeader();
+  for (int n = 14; n >= 1; --n)
+    lines.push_back(materialLine(std::to_string(n), "ИМЯ " + std::to_string(n),
+                                 std::to_string(100 * n), std::to_string(n) + ".0",
+                                 std::to_string(1000 + n)));
+  writeFile("DAT1", catalogueText(lines));
+  loadCatalogue();
+  wall.material = 3;
+  writeReport(result, wall, catalog);
+  EXPECT_EQ(utf8FromCp866(field(22, 30, 26)), " МАТЕРИАЛ  - ИМЯ 3        ");
+  EXPECT_EQ(field(24, 16, 5), " 300.");
+  EXPECT_EQ(field(24, 35, 9), "  3.00000");
+  EXPECT_EQ(field(24, 59, 5), "1003.");
+}
+
+TEST_F(ReportFile, ReplacesAnOlderLongerReport) {
+  std::string old;
+  for (int i = 0; i < 100; ++i)
+    old += "OLDER REPORT LINE " + std::to_string(i) + " " + std::string(60, '#') + "\r\n";
+  writeFile("RES", old);
+  writeReport(result, wall, catalog);
+  const std::string first = readFile("RES");
+  EXPECT_EQ(fileRecords(first).size(), 60u);
+  EXPECT_EQ(first.find("OLDER"), std::string::npos);
+  // A second report over the first gives the same file.
+  writeReport(result, wall, catalog);
+  EXPECT_EQ(readFile("RES"), first);
+}
+
+TEST_F(ReportFile, ReportThatCannotBeCreatedStopsBeforeWriting) {
+  std::filesystem::create_directory("RES");
+  try {
+    writeReport(result, wall, catalog);
+    FAIL() << "no run-time error";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.operation(), "OPEN");
+    EXPECT_EQ(e.file(), "RES");
+    const std::string message = e.what();
+    EXPECT_NE(message.find(": OPEN("), std::string::npos) << message;
+    EXPECT_NE(message.find("RES"), std::string::npos) << message;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("RES"));
+}
+
+TEST_F(ReportFile, MissingOrShortCatalogueStopsAfterTheHeaderBox) {
+  for (int lines : {-1, 0, 10}) {
+    SCOPED_TRACE(lines);
+    std::filesystem::remove("DAT1");
+    std::filesystem::remove("RES");
+    if (lines >= 0) {
+      std::vector<std::string> text = fileRecords(readFile(sourceDirectory() / "data" / "DAT1"));
+      text.resize(static_cast<std::size_t>(lines));
+      writeFile("DAT1", catalogueText(text));
+    }
+    try {
+      writeReport(result, wall, catalog);
+      ADD_FAILURE() << "no run-time error";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(std::string(e.what()).find("run-time error F6501: READ(DAT1)"), 2u) << e.what();
+    }
+    const std::vector<std::string> records = written();
+    ASSERT_EQ(records.size(), 19u);
+    EXPECT_EQ(records[0], "");
+    EXPECT_EQ(utf8FromCp866(records[18]),
+              "            └───────────────────────────────────────────────────────┘");
+  }
+}
+
+TEST_F(ReportFile, RefusedWriteStopsWithWriteError) {
+  // A file-size limit refuses the write the way a full disk does, also for root.
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+  rlimit small = previous;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    writeReport(result, wall, catalog);
+  } catch (const RunTimeError& e) {
+    message = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &previous);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_NE(message.find(": WRITE(RES)"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace orma
