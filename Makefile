@@ -44,7 +44,7 @@ fuzz: bootstrap
 	CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_TESTS=OFF -DORMA_FUZZ=ON
 	cmake --build $(FUZZBUILD) -j $(JOBS)
 	@for f in $(FUZZBUILD)/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); corpus=$(FUZZBUILD)/corpus/$$name; mkdir -p $$corpus; \
+	  name=$$(basename $$f); corpus=$(CURDIR)/$(FUZZBUILD)/corpus/$$name; mkdir -p $$corpus; \
 	  cp fuzz/corpus/$$name/* $$corpus/; [ $$name != fuzz_catalogue ] || cp data/DAT1 $$corpus/; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -max_len=8192 $$corpus || exit 1; done

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orma::MaterialCatalog catalog;
   try {
     orma::loadMaterialCatalog(console, catalog, [](std::string_view) {});
-    orma::reloadMaterialNames(catalog);
+    orma::MaterialNames names{};
+    orma::reloadMaterialNames(names);
   } catch (const orma::RunTimeError&) {
   }
   return 0;
