@@ -39,6 +39,10 @@ bench: bootstrap
 	cmake -S . -B $(BENCHBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF -DORMA_BENCHMARKS=ON
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@for b in $(BENCHBUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@echo "== peak memory of a whole run in stream mode (/usr/bin/time -v)"
+	@d=$$(mktemp -d) && cp data/DAT1 $$d/ && cd $$d && \
+	  printf '\n\n\n1\n0\n.12\n0\n\n0\n' | /usr/bin/time -v $(abspath $(BENCHBUILD))/orma >/dev/null 2>time.txt; \
+	  status=$$?; grep -E 'Maximum resident set size' time.txt; cd / && rm -rf $$d; exit $$status
 
 fuzz: bootstrap
 	CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_TESTS=OFF -DORMA_FUZZ=ON

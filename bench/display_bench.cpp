@@ -78,7 +78,7 @@ void firstPaint(benchmark::State& state) {
 BENCHMARK(firstPaint);
 
 // One typed character after a paint, as the session sends it: cursor hidden, the changed cell,
-// the cursor at the text position, cursor shown.
+// the cursor at the text position (its cell's colours selected in advance), cursor shown.
 void echo(benchmark::State& state) {
   const ColourDepth depth = state.range(0) != 0 ? ColourDepth::trueColour : ColourDepth::standard16;
   const DisplayFacility before = textScreen();
@@ -86,6 +86,8 @@ void echo(benchmark::State& state) {
   std::string first;
   const TerminalGrid shown = terminalCells(before.cells());
   paintCells(first, nullptr, shown, depth, known);
+  const TerminalCell& next = shown.at(before.row(), before.column());
+  selectColours(first, next.foreground, next.background, depth, known);
   moveCursor(first, before.row(), before.column(), known);
   DisplayFacility after = before;
   after.consoleWrite("7");

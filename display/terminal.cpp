@@ -1,3 +1,4 @@
+// The terminal session (raw mode, alternate screen, painting, keys), signals and commands.
 #include "display/terminal.hpp"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -134,7 +136,7 @@ void installFatalHandlers() {
   struct sigaction action {};
   action.sa_handler = fatalSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  action.sa_flags = static_cast<int>(SA_RESETHAND);
   for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
     ::sigaction(fatalSignals[i], &action, &previousFatal[i]);
 }
@@ -177,6 +179,7 @@ Woken waitForInput(int fd, int timeoutMs) {
 }
 
 constexpr int textRows = 25, graphicsRows = 30, screenColumns = 80;
+constexpr int cellPixelRows = 16;     // pixel rows of one cell row of the picture
 constexpr int kittyPicture = 1;       // image number of the whole picture
 constexpr int kittyRowImages = 100;   // image number of a re-sent cell row: 100 + row
 constexpr int kittyRowsForWhole = 8;  // more changed rows than this: the whole picture again
@@ -335,7 +338,7 @@ bool runCommand(const std::vector<std::string>& argv) {
     errno = savedErrno;
   };
   sigemptyset(&wakeOnChild.sa_mask);
-  wakeOnChild.sa_flags = SA_NOCLDSTOP;
+  wakeOnChild.sa_flags = static_cast<int>(SA_NOCLDSTOP);
   struct sigaction oldInt {}, oldQuit {}, oldChild {};
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -490,27 +493,23 @@ void Terminal::State::querySize() {
 void Terminal::State::askGraphics() {
   if (insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"))) return;
   writeAll(out, graphicsQuery());
-  // Every terminal answers the device attributes; ~200 ms is ample even over a network.
+  // Every terminal answers the device attributes; 200 ms is ample even over a network.
   std::string replies;
-  GraphicsReplies read;
-  constexpr int patienceMs = 200;
-  for (int waited = 0; waited < patienceMs;) {
-    constexpr int slice = 20;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     pollfd p{in, POLLIN, 0};
-    const int n = ::poll(&p, 1, slice);
-    if (n == 0) {
-      waited += slice;
-      continue;
-    }
+    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (n == 0) break;
     if (n < 0) continue;
     char buffer[512];
     const ssize_t got = ::read(in, buffer, sizeof buffer);
     if (got <= 0) break;
     replies.append(buffer, static_cast<std::size_t>(got));
-    read = readGraphicsReplies(replies);
-    if (read.complete) break;
+    if (readGraphicsReplies(replies).complete) break;
   }
-  read = readGraphicsReplies(replies);
+  const GraphicsReplies read = readGraphicsReplies(replies);
   protocol = read.complete ? read.protocol() : GraphicsProtocol::braille;
   // Keys typed meanwhile stay input; a reply cut short by the time limit is dropped whole.
   input += read.other;
@@ -609,6 +608,12 @@ void Terminal::State::paint() {
   shown = wanted;
 
   const int cursorRow = std::max(1, display.row() - first);
+  if (wanted != Shown::picture) {
+    // The next typed character takes the colours of the cell at the cursor: select them now,
+    // so that its echo is the character alone.
+    const TerminalCell& next = grid.at(cursorRow, display.column());
+    selectColours(bytes, next.foreground, next.background, depth, pen);
+  }
   moveCursor(bytes, cursorRow, display.column(), pen);
   if (bytes.empty()) return;
   send("\x1b[?25l" + bytes + "\x1b[?25h");
@@ -630,7 +635,7 @@ void Terminal::State::paintBraille(std::string& bytes, int first) {
 void Terminal::State::paintPicture(std::string& bytes, int first) {
   const Framebuffer& now = display.framebuffer();
   const bool fresh = shown != Shown::picture;
-  constexpr int rowPixels = Framebuffer::width * 16;
+  constexpr int rowPixels = Framebuffer::width * cellPixelRows;
   std::vector<bool> changed(graphicsRows, false);
   int count = 0;
   for (int r = first; r < graphicsRows; ++r) {
@@ -783,26 +788,26 @@ std::optional<std::string> Terminal::readLine() {
       }
     }
     s.paint();
-    // A lone ESC is the Escape key when nothing follows it soon.
-    constexpr int escapeWaitMs = 50;
-    const bool gotBytes = s.readMore(s.keys.waiting() ? escapeWaitMs : -1);
+    // A lone ESC is the Escape key (which does nothing) when no more follows it soon; the
+    // rest of a sequence may come late over a slow line, so the wait is generous.
+    constexpr int escapeWaitMs = 100;
+    const bool gotBytes = s.readMore(s.keys.escapePending() ? escapeWaitMs : -1);
     throwIfInterrupted();
-    if (!gotBytes && s.keys.waiting() && !suspendWanted && !resumed && !resized) s.keys.timeout();
+    if (!gotBytes && s.keys.escapePending() && !suspendWanted && !resumed && !resized) s.keys.timeout();
   }
 }
 
 void Terminal::handOver(const std::function<void()>& run) {
   State& s = *state_;
   s.leave();
-  struct TakeBack {
-    State& s;
-    ~TakeBack() {
-      s.enter();
-      s.querySize();
-      s.forgetShown();
-    }
-  } takeBack{s};
-  run();
+  try {
+    run();
+  } catch (...) {
+    s.enter();
+    s.querySize();
+    s.forgetShown();
+    throw;
+  }
   s.enter();
   s.querySize();
   s.paint();

@@ -46,9 +46,10 @@ class KeyDecoder {
  public:
   /// Takes one byte; gives the key it completes, if any.
   std::optional<Key> feed(unsigned char byte);
-  /// True while a sequence has begun and not ended (for a lone ESC: wait briefly, then timeout).
-  bool waiting() const { return state_ != State::ground; }
-  /// No byte followed: what has begun (a lone ESC, a cut sequence) is dropped.
+  /// True after an ESC that nothing has followed yet: if nothing comes soon, it was the Escape
+  /// key, and timeout() drops it.
+  bool escapePending() const { return state_ == State::escape; }
+  /// Drops what has begun (a lone ESC, a cut sequence); the next byte starts afresh.
   void timeout() { state_ = State::ground; }
 
  private:
@@ -68,17 +69,33 @@ class KeyDecoder {
 bool runCommand(const std::vector<std::string>& argv);
 
 /// The terminal session: raw mode and the alternate screen from construction to destruction,
-/// undone on every exit path; the model painted cell by cell (only what changed).
+/// undone on every exit path (also on a fatal signal or exit()); the model painted cell by cell
+/// (only what changed), the cursor at the model's text position. The text screen is drawn from
+/// the terminal's top-left corner; a terminal smaller than 80 x 25 shows a request to enlarge
+/// it instead, until it is resized.
+///
+/// The graphics screen is shown as a sixel image, through the kitty graphics protocol, or in
+/// braille characters, as the terminal's answers at start tell (inside tmux or screen, and
+/// without an answer within 200 ms: braille). A typed character re-sends only the cell rows it
+/// changed. A terminal with fewer than 30 rows (sixel: 31, as an image on the last row would
+/// scroll the screen) shows the bottom rows of the graphics screen, where the prompt and the
+/// answer are. Waiting for input, it acts on the recorded signals: SIGINT, SIGTERM, SIGHUP throw
+/// Interrupted; SIGTSTP gives the terminal back and stops, and on resuming everything is
+/// painted again; SIGWINCH paints again at the new size.
 class Terminal {
  public:
+  /// Takes the terminal on standard input and output (one session at a time) and asks it what
+  /// graphics it shows. Throws std::runtime_error when standard input is not a terminal.
   explicit Terminal(DisplayFacility& display);
+  /// Gives the terminal back as it was found.
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
   /// Paints what changed, then reads one line: typed characters echo into the model at the text
   /// position in the cells' colours, Backspace edits, Enter echoes CR LF and ends the line.
-  /// Returns the line in code page 866, or nothing for Ctrl-Z / Ctrl-D. Throws Interrupted.
+  /// Returns the line in code page 866, or nothing for Ctrl-Z / Ctrl-D (at any point of the
+  /// line; what was typed of it is dropped). Throws Interrupted for Ctrl-C and stop signals.
   std::optional<std::string> readLine();
   /// Paints what changed since the last paint.
   void present();

@@ -53,9 +53,16 @@ TEST_F(RunCommand, StartsTheCommandAndWaitsForIt) {
 }
 
 TEST_F(RunCommand, TheCommandStartsWithDefaultSignals) {
+  // Signals this process was started with ignored stay ignored for the command, as a shell
+  // passes them on; nothing the program itself ignores or blocks reaches it.
+  std::ifstream self("/proc/self/status");
+  std::string line, inherited;
+  while (std::getline(self, line))
+    if (line.rfind("SigIgn:", 0) == 0) inherited = line;
+  ASSERT_FALSE(inherited.empty());
   installSignalHandlers();  // records some, ignores SIGPIPE
   ASSERT_TRUE(runCommand({"sh", "-c", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > \"$0\"", file("signals")}));
-  EXPECT_EQ(read(file("signals")), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  EXPECT_EQ(read(file("signals")), "SigBlk:\t0000000000000000\n" + inherited + "\n");
   // Ctrl-C reaches the command as it would from a shell: it stops it.
   ASSERT_TRUE(runCommand({"sh", "-c", "kill -INT $$; touch \"$0\"", file("survived")}));
   EXPECT_FALSE(exists(file("survived")));
@@ -76,7 +83,7 @@ TEST(RunCommandSignals, TerminationIsPassedOnAndKept) {
       {
         installSignalHandlers();
         const auto start = std::chrono::steady_clock::now();
-        runCommand({"sh", "-c", "kill -TERM $PPID; sleep 10"});
+        runCommand({"sh", "-c", "kill -TERM $PPID; exec sleep 10"});
         const bool quick = std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
         std::exit(quick && pendingSignal() == SIGTERM ? 0 : 1);
       },

@@ -415,6 +415,18 @@ TEST(GraphicsReplies, TellWhatTheTerminalShows) {
   }
 }
 
+TEST(GraphicsReplies, TellTheSixelDisplayMode) {
+  const std::pair<std::string, int> cases[] = {
+      {"\x1b[?80;1$y\x1b[?62;4c", 1}, {"\x1b[?80;2$y\x1b[?62;4c", 2},
+      {"\x1b[?80;0$y\x1b[?62;4c", 0}, {"\x1b[?62;4c", 0}};
+  for (const auto& [input, mode] : cases) {
+    const GraphicsReplies r = readGraphicsReplies(input);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.sixelDisplayMode, mode) << testing::PrintToString(input);
+    EXPECT_EQ(r.other, "");
+  }
+}
+
 TEST(GraphicsReplies, KittyIsPreferredToSixel) {
   EXPECT_EQ(readGraphicsReplies("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c").protocol(), GraphicsProtocol::kitty);
   EXPECT_EQ(readGraphicsReplies("\x1b[?62;4c").protocol(), GraphicsProtocol::sixel);

@@ -68,12 +68,17 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
 TEST(KeyDecoder, ALoneEscapeIsDroppedAfterTheWait) {
   KeyDecoder decoder;
   EXPECT_FALSE(decoder.feed(0x1B));
-  EXPECT_TRUE(decoder.waiting());
+  EXPECT_TRUE(decoder.escapePending());
   decoder.timeout();
-  EXPECT_FALSE(decoder.waiting());
+  EXPECT_FALSE(decoder.escapePending());
   const std::optional<Key> key = decoder.feed('a');
   ASSERT_TRUE(key);
   EXPECT_EQ(key->code, 'a');
+  // A sequence under way is not a lone escape: its end may come late.
+  EXPECT_FALSE(decoder.feed(0x1B));
+  EXPECT_FALSE(decoder.feed('['));
+  EXPECT_FALSE(decoder.escapePending());
+  EXPECT_FALSE(decoder.feed('A'));
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 class Pty {
  public:
-  Pty(const std::vector<std::string>& args, int rows = 31, int columns = 80, bool inTmux = false) {
+  Pty(const std::vector<std::string>& args, int rows = 31, int columns = 80, bool inTmux = false,
+      const char* colorterm = nullptr) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
@@ -37,7 +38,10 @@ class Pty {
       close(master_);
       close(slave_);
       setenv("TERM", "xterm-256color", 1);
-      unsetenv("COLORTERM");
+      if (colorterm != nullptr)
+        setenv("COLORTERM", colorterm, 1);
+      else
+        unsetenv("COLORTERM");
       unsetenv("STY");
       if (inTmux)
         setenv("TMUX", "/tmp/tmux-test,1,0", 1);
@@ -213,6 +217,12 @@ TEST(Session, TypedLinesAreEditedAndReturned) {
       {"Cyrillic in code page 866", {"Жж\r", "\x04"}, "lines: 86a6 end"},
       {"Ctrl-Z ends the input mid-line", {"ab", "\x1a"}, "lines: end"},
       {"Ctrl-D ends the input", {"\x04"}, "lines: end"},
+      {"backspace over a wrapped row", {std::string(80, 'x'), "\x7f", "y\r", "\x04"},
+       [] {
+         std::string hex = "lines: ";
+         for (int i = 0; i < 79; ++i) hex += "78";
+         return hex + "79 end";
+       }()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,6 +239,29 @@ TEST(Session, TypedLinesAreEditedAndReturned) {
     expectLeftProperly(pty.output(), c.result + "\r\n");
     EXPECT_TRUE(sameTermios(pty.before(), pty.now()));
   }
+}
+
+TEST(Session, ACommandGetsTheNormalTerminal) {
+  Pty pty({"command"});
+  ASSERT_TRUE(pty.waitFor(title));
+  pty.quiet(100);
+  const std::size_t from = pty.output().size();
+  pty.send("stty -a | grep -o -- '-*icanon'; echo done\r");
+  ASSERT_TRUE(pty.waitFor("done\r\n", from));
+  const std::string& out = pty.output();
+  const std::size_t left = out.find(leave, from);
+  ASSERT_NE(left, std::string::npos);
+  // The command's own line: "icanon" (cooked mode), not "-icanon".
+  const std::size_t ran = out.find("icanon\r\n", left);
+  ASSERT_NE(ran, std::string::npos);
+  EXPECT_NE(out[ran - 1], '-') << testing::PrintToString(out.substr(left, ran + 10 - left));
+  ASSERT_TRUE(pty.waitFor(title, ran)) << "painted again afterwards";
+  EXPECT_LT(out.find("\x1b[?1049h", ran), out.find(title, ran));
+  pty.send("\x04");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  expectLeftProperly(pty.output(), "lines: ");
+  EXPECT_TRUE(sameTermios(pty.before(), pty.now()));
 }
 
 TEST(Session, CtrlCInterrupts) {
@@ -258,24 +291,27 @@ TEST(Session, AnEchoIsCheap) {
   const struct {
     const char* what;
     std::string key;
-    std::size_t most;
-  } cases[] = {{"a digit", "5", 32}, {"a Cyrillic letter", "Ж", 32}, {"a backspace", "\x7f", 32}};
-  Pty pty({"read"});
-  ASSERT_TRUE(pty.waitFor(title));
-  pty.send("12");
-  pty.quiet(200);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t from = pty.output().size();
-    pty.send(c.key);
+  } cases[] = {{"a Cyrillic letter", "Ж"}, {"a digit", "5"}, {"a backspace", "\x7f"}};
+  for (const char* colorterm : {static_cast<const char*>(nullptr), "truecolor"}) {
+    SCOPED_TRACE(colorterm ? colorterm : "16 colours");
+    Pty pty({"read"}, 31, 80, false, colorterm);
+    ASSERT_TRUE(pty.waitFor(title));
     pty.quiet(200);
-    const std::string echo = pty.output().substr(from);
-    EXPECT_GT(echo.size(), 0u);
-    EXPECT_LE(echo.size(), c.most) << testing::PrintToString(echo);
-    if (c.key != "\x7f") EXPECT_NE(echo.find(c.key), std::string::npos);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      const std::size_t from = pty.output().size();
+      pty.send(c.key);
+      pty.quiet(200);
+      const std::string echo = pty.output().substr(from);
+      EXPECT_GT(echo.size(), 0u);
+      EXPECT_LE(echo.size(), 32u) << testing::PrintToString(echo);
+      if (c.key != "\x7f") {
+        EXPECT_NE(echo.find(c.key), std::string::npos);
+      }
+    }
+    pty.send("\x04");
+    pty.finish();
   }
-  pty.send("\x04");
-  pty.finish();
 }
 
 TEST(Session, ASmallTerminalIsAskedToGrow) {
@@ -318,18 +354,25 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
     const char* what;
     std::string reply;  // to the query; empty: no answer
     bool inTmux;
+    int rows;
     std::string picture;  // found in the first picture
     std::string typed;    // found in what one typed character sends
     std::string back;     // found on the way back to text mode
+    std::string last;     // found in the last bytes of the session
   } cases[] = {
-      {"sixel", "\x1b[?62;4;6c", false, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#", "\x1b[2J"},
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", false, "\x1b_Ga=T,f=100", ",r=1,", "\x1b_Ga=d"},
-      {"no answer", "", false, "\xe2\xa0\xa4", "1", "\x1b[2J"},
-      {"tmux", "", true, "\xe2\xa0\xa4", "1", "\x1b[2J"},
+      {"sixel", "\x1b[?62;4;6c", false, 31, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
+      // The last row stays free: an image there would scroll the screen.
+      {"sixel, 30 rows", "\x1b[?62;4;6c", false, 30, "\x1bPq\"1;1;640;464", "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
+      {"sixel, display mode set", "\x1b[?80;1$y\x1b[?62;4;6c", false, 31, "\x1b[?80l", "\x1bPq", "\x1b[2J",
+       "\x1b[?80h\x1b[0m" + leave},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", false, 31, "\x1b_Ga=T,f=100", ",r=1,", "\x1b_Ga=d",
+       "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m" + leave},
+      {"no answer", "", false, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
+      {"tmux", "", true, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Pty pty({"graphics"}, 31, 80, c.inTmux);
+    Pty pty({"graphics"}, c.rows, 80, c.inTmux);
     if (c.inTmux) {
       ASSERT_TRUE(pty.waitFor("PRESS KEY"));
       EXPECT_EQ(pty.output().find("\x1b[c"), std::string::npos) << "no question inside tmux";
@@ -338,7 +381,9 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
       const auto asked = Clock::now();
       if (!c.reply.empty()) pty.send(c.reply);
       ASSERT_TRUE(pty.waitFor(c.picture)) << testing::PrintToString(pty.output().substr(0, 300));
-      if (c.reply.empty()) EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(150));
+      if (c.reply.empty()) {
+        EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(150));
+      }
     }
     pty.quiet(200);
     std::size_t from = pty.output().size();
@@ -351,11 +396,14 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
     pty.send("\r\r");
     ASSERT_TRUE(pty.waitFor("back in text mode", from));
     EXPECT_NE(pty.output().find(c.back, from), std::string::npos);
+    from = pty.output().size();
     pty.send("\x04");
     const int status = pty.finish();
     ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(pty.output().find(c.last, from), std::string::npos) << testing::PrintToString(pty.output().substr(from));
     // Exactly the two typed lines: no byte of the replies became input.
     expectLeftProperly(pty.output(), "lines: 31 -\r\n");
+    EXPECT_TRUE(sameTermios(pty.before(), pty.now()));
   }
 }
 

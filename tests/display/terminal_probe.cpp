@@ -4,6 +4,7 @@
 //   throw    shows a text screen and ends by an exception
 //   abort    shows a text screen and aborts
 //   read     reads lines until the end of input; after the session prints each as hex
+//   command  reads lines until the end of input, running each with sh -c in the normal screen
 //   graphics draws a small picture in mode 18, reads lines at its prompt, then text mode
 //   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
 //   stream   stream mode: copies input lines to output as hex, then writes the argument text
@@ -95,7 +96,8 @@ int session(const std::string& what) {
   bool ended = false;
   {
     Terminal terminal(display);
-    if (what == "read" || what == "text" || what == "throw" || what == "abort") textScreen(display);
+    if (what == "read" || what == "text" || what == "throw" || what == "abort" || what == "command")
+      textScreen(display);
     if (what == "text") {
       terminal.present();
     } else if (what == "throw") {
@@ -106,6 +108,12 @@ int session(const std::string& what) {
       std::abort();
     } else if (what == "read") {
       while (std::optional<std::string> line = terminal.readLine()) lines.push_back(*line);
+      ended = true;
+    } else if (what == "command") {
+      while (std::optional<std::string> line = terminal.readLine()) {
+        lines.push_back(*line);
+        terminal.handOver([&] { runCommand({"sh", "-c", *line}); });
+      }
       ended = true;
     } else if (what == "graphics" || what == "demo") {
       picture(display, what == "demo");
