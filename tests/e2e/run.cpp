@@ -1,7 +1,9 @@
 #include "tests/e2e/run.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,21 +55,34 @@ bool Workplace::exists(const std::string& name) const {
   return lstat(file(name).c_str(), &st) == 0;
 }
 
-Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit) {
-  place.write(".input", input);
+namespace {
+
+Outcome runProgramIn(const Workplace& place, const std::string& input, long fileSizeLimit,
+                     bool unprivileged) {
+  // The input lives outside the workplace, which a test may have locked down.
+  char inputPath[] = "/tmp/orma-e2e-input-XXXXXX";
+  const int inputFd = mkstemp(inputPath);
+  if (inputFd < 0 || write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    throw std::runtime_error("cannot write the run's input");
+  lseek(inputFd, 0, SEEK_SET);
+  unlink(inputPath);
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
     if (chdir(place.path().c_str()) != 0) _exit(126);
-    const int in = open(".input", O_RDONLY);
-    if (in < 0) _exit(126);
-    dup2(in, 0);
+    dup2(inputFd, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
+    if (unprivileged && geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+          setuid(nobody->pw_uid) != 0)
+        _exit(125);
+    }
     if (fileSizeLimit >= 0) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -76,6 +91,7 @@ Outcome runStream(const Workplace& place, const std::string& input, long fileSiz
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(inputFd);
   close(out[1]);
   close(err[1]);
   Outcome outcome;
@@ -100,8 +116,17 @@ Outcome runStream(const Workplace& place, const std::string& input, long fileSiz
   int status = 0;
   waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::filesystem::remove(place.file(".input"));
   return outcome;
+}
+
+}  // namespace
+
+Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit) {
+  return runProgramIn(place, input, fileSizeLimit, false);
+}
+
+Outcome runStreamUnprivileged(const Workplace& place, const std::string& input) {
+  return runProgramIn(place, input, -1, true);
 }
 
 std::string standardAnswers(const std::string& menu) { return "\n\n\n1\n0\n.12\n0\n\n" + menu + "\n"; }

@@ -35,6 +35,9 @@ struct Outcome {
 /// Runs the program in `place` with `input` on standard input, its output and error output
 /// read through pipes. A `fileSizeLimit` (bytes) applies to the program's own file writes.
 Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit = -1);
+/// The same run as the unprivileged user "nobody" when the tests run as root, so that
+/// permission bits take effect; the workplace is opened to that user first.
+Outcome runStreamUnprivileged(const Workplace& place, const std::string& input);
 
 /// The shipped catalogue's bytes.
 std::string shippedCatalogue();

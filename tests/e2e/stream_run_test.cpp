@@ -223,14 +223,35 @@ TEST(StreamRun, RefusedReportWriteLeavesAnEmptyFile) {
   EXPECT_EQ(place.read("RES"), "");
 }
 
-TEST(StreamRun, UnwritableDirectoriesStopAtOpen) {
-  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  Workplace place;
-  std::filesystem::permissions(place.path(), std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
-  const Outcome run = runStream(place, fullRun);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(errorHead(run.err), "run-time error F6414: OPEN(RES)") << run.err;
+TEST(StreamRun, FilesThePermissionsKeepAwayStopAtOpen) {
+  namespace fs = std::filesystem;
+  const auto everyone = fs::perms::all;
+  const auto readAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
+                            fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+  {
+    SCOPED_TRACE("DAT1 that cannot be read");
+    Workplace place;
+    fs::permissions(place.path(), everyone);
+    fs::permissions(place.file("DAT1"), fs::perms::none);
+    const Outcome run = runStreamUnprivileged(place, fullRun);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(errorHead(run.err), "run-time error F6414: OPEN(DAT1)") << run.err;
+    EXPECT_EQ(run.out.find("ТАБЛИЦА"), std::string::npos);
+  }
+  {
+    SCOPED_TRACE("a directory RES cannot be created in");
+    Workplace place;
+    fs::permissions(place.path(), everyone);
+    fs::permissions(place.file("DAT1"), fs::perms::owner_read | fs::perms::group_read |
+                                            fs::perms::others_read);
+    fs::permissions(place.path(), readAndEnter);
+    const Outcome run = runStreamUnprivileged(place, fullRun);
+    fs::permissions(place.path(), everyone);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(errorHead(run.err), "run-time error F6414: OPEN(RES)") << run.err;
+    EXPECT_FALSE(place.exists("RES"));
+  }
 }
 
 TEST(StreamRun, HugeCatalogueAndLongLinesAreReadAsUsual) {

@@ -17,15 +17,17 @@ namespace {
 using namespace std::chrono_literals;
 
 /// The program in tmux. The shell around it keeps the terminal settings before and after, the
-/// exit status, and (unless shown) the error output, then stays so the screen can be read.
+/// exit status, and (unless shown) the error output, then stays so the screen can be read. It
+/// shares the program's process group, so it ignores the terminal's interrupts itself, as an
+/// interactive shell would by running the program as a job of its own.
 class TerminalRun {
  public:
   explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false)
       : place_(place),
         session_(place.path(), 80, rows,
-                 "unset COLORTERM; stty -g > .stty-before; " + shellQuote(programPath()) +
+                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " + shellQuote(programPath()) +
                      (errorOnScreen ? "" : " 2> .err") +
-                     "; echo $? > .status; stty -g > .stty-after; exec sleep 600") {}
+                     "; s=$?; stty -g > .stty-after; echo $s > .status; exec sleep 600") {}
 
   TmuxSession& tmux() { return session_; }
 
@@ -299,6 +301,33 @@ TEST(TerminalRun, SignalWhileAPauseCommandRunsStopsTheProgram) {
     EXPECT_FALSE(place.exists("slept"));
     run.expectTerminalHandedBackClean();
   }
+}
+
+TEST(TerminalRun, PausesGoOnAtTheEndOfInputAndCtrlCStopsOnlyTheirCommand) {
+  Workplace place;
+  TerminalRun run(place);
+  TmuxSession& t = run.tmux();
+  // Ctrl-D at the title's pause is the end of input: nothing to run, the run goes on.
+  ASSERT_TRUE(shows(t, 24, 1, "   ДЛЯ HАЧАЛА"));
+  t.press("C-d");
+  ASSERT_TRUE(shows(t, 24, 19, "ДЛЯ ПРОДОЛЖЕНИЯ"));
+  // A command typed at the information screen's pause has the terminal; Ctrl-C ends the
+  // command, and the program goes on with the catalogue.
+  t.type("sleep 30; touch slept");
+  t.press("Enter");
+  ASSERT_TRUE(t.waitFor([](const ShownScreen& s) {
+    return s.rowText(24).find("ДЛЯ ПРОДОЛЖЕНИЯ") == std::string::npos;
+  }));
+  std::this_thread::sleep_for(300ms);
+  const auto started = std::chrono::steady_clock::now();
+  t.press("C-c");
+  ASSERT_TRUE(shows(t, 24, 10, "ДЛЯ ПРОДОЛЖЕHИЯ"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  EXPECT_FALSE(place.exists("slept"));
+  EXPECT_FALSE(place.exists(".status")) << "the program is still running";
+  t.press("C-c");
+  EXPECT_EQ(run.status(), 130);
+  run.expectTerminalHandedBackClean();
 }
 
 TEST(TerminalRun, RunTimeErrorStaysVisibleOnTheNormalScreen) {
