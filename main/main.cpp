@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "acoustics/acoustics.hpp"
 #include "dialog/program.hpp"
@@ -36,10 +38,30 @@ class TerminalSource final : public ConsoleSource {
   Terminal& terminal_;
 };
 
+// Standard output or input refused by the system is a failed console transfer, reported with
+// the codes the file channels give a refused write and a refused read.
+constexpr std::string_view refusedWrite = "F6422";
+constexpr std::string_view refusedRead = "F6501";
+
+/// Runs one transfer on standard output or input; its failure becomes the console's run-time
+/// error for `operation` with the system's reason.
+template <class Transfer>
+auto consoleTransfer(std::string_view code, std::string_view operation, Transfer transfer) {
+  try {
+    return transfer();
+  } catch (const std::runtime_error& e) {
+    throw RunTimeError(code, operation, "CON", e.what());
+  }
+}
+
 class StreamSink final : public ConsoleSink {
  public:
-  void write(std::string_view cp866) override { out_.write(cp866); }
-  void flush() { out_.flush(); }
+  void write(std::string_view cp866) override {
+    consoleTransfer(refusedWrite, "WRITE", [&] { out_.write(cp866); });
+  }
+  void flush() {
+    consoleTransfer(refusedWrite, "WRITE", [&] { out_.flush(); });
+  }
 
  private:
   StreamOutput out_;
@@ -47,9 +69,16 @@ class StreamSink final : public ConsoleSink {
 
 class StreamSource final : public ConsoleSource {
  public:
-  std::optional<std::string> readLine() override { return in_.readLine(); }
+  explicit StreamSource(StreamSink& output) : output_(output) {}
+  /// The output so far goes out first, so that a failure of it is told apart from one of the
+  /// read.
+  std::optional<std::string> readLine() override {
+    output_.flush();
+    return consoleTransfer(refusedRead, "READ", [&] { return in_.readLine(); });
+  }
 
  private:
+  StreamSink& output_;
   StreamInput in_;
 };
 
@@ -116,7 +145,7 @@ int main() {
       std::fputs(message.c_str(), stdout);
     } else {
       StreamSink sink;
-      StreamSource source;
+      StreamSource source(sink);
       Console console(sink, source);
       Program program{display, console};
       runProgram(program);

@@ -24,7 +24,9 @@ struct Outcome {
 
 /// Runs the program in the working directory with `input` as its standard input; a positive
 /// `fileSizeLimit` limits the size of the files it writes (standard output goes to /dev/null then).
-Outcome runProgram(const std::string& input, rlim_t fileSizeLimit = 0) {
+/// `inputPath` and `outputPath`, when given, are opened as standard input and output instead.
+Outcome runProgram(const std::string& input, rlim_t fileSizeLimit = 0,
+                   const char* inputPath = nullptr, const char* outputPath = nullptr) {
   writeFile("stdin.txt", input);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -32,9 +34,9 @@ Outcome runProgram(const std::string& input, rlim_t fileSizeLimit = 0) {
       rlimit limit{fileSizeLimit, fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    const int in = open("stdin.txt", O_RDONLY);
-    const int out = open(fileSizeLimit > 0 ? "/dev/null" : "stdout.txt",
-                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open(inputPath != nullptr ? inputPath : "stdin.txt", O_RDONLY);
+    if (outputPath == nullptr) outputPath = fileSizeLimit > 0 ? "/dev/null" : "stdout.txt";
+    const int out = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0), dup2(out, 1), dup2(err, 2);
     execl(ORMA_PROGRAM, ORMA_PROGRAM, static_cast<char*>(nullptr));
@@ -75,6 +77,8 @@ struct FailureCase {
   std::string input;
   rlim_t fileSizeLimit;
   std::string_view message;
+  const char* inputPath = nullptr;   // standard input instead of the typed lines
+  const char* outputPath = nullptr;  // standard output instead of a file
 };
 
 class ProgramFailure : public Program, public ::testing::WithParamInterface<FailureCase> {};
@@ -82,7 +86,7 @@ class ProgramFailure : public Program, public ::testing::WithParamInterface<Fail
 TEST_P(ProgramFailure, StopsWithTheMessageAndStatusOne) {
   const FailureCase& c = GetParam();
   c.prepare();
-  const Outcome o = runProgram(c.input, c.fileSizeLimit);
+  const Outcome o = runProgram(c.input, c.fileSizeLimit, c.inputPath, c.outputPath);
   ASSERT_TRUE(WIFEXITED(o.status)) << o.status;
   EXPECT_EQ(WEXITSTATUS(o.status), 1);
   EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
@@ -99,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"fileSizeLimit", [] {}, standardInput, 1000, ": WRITE(RES)"},
         FailureCase{"inputEndsAtANumber", [] {}, "\n\n\n1\n", 0, "run-time error F6501: READ(CON)"},
         FailureCase{"letterForAnInteger", [] {}, "\n\n\n1.5\n", 0,
-                    "run-time error F6101: READ(CON)"}),
+                    "run-time error F6101: READ(CON)"},
+        // Standard output or input refused by the system is a failed console transfer.
+        FailureCase{"outputRefused", [] {}, standardInput, 0,
+                    "run-time error F6422: WRITE(CON)\r\n- write to standard output failed: ",
+                    nullptr, "/dev/full"},
+        FailureCase{"inputUnreadable", [] {}, "", 0,
+                    "run-time error F6501: READ(CON)\r\n- read from standard input failed: ", "."}),
     [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(Program, StopSignalEndsTheRunAsTheSignalWould) {
