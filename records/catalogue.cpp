@@ -12,9 +12,10 @@ constexpr std::string_view catalogueFile = "DAT1";
 constexpr std::size_t headerWidth = 75;
 constexpr int headerLines = 7;
 
-constexpr RecordLayout headerLine = layout<R"L((80A1))L">;
+// A header line is read with the first layout; it is shown with the same one, or with the second
+// for the first line.
+constexpr RecordLayout headerRecord = layout<R"L((80A1))L">;
 constexpr RecordLayout firstHeaderRecord = layout<R"L((/, /, 80A1))L">;
-constexpr RecordLayout nextHeaderRecord = layout<R"L((80A1))L">;
 
 constexpr RecordLayout materialLine =
     layout<R"L((1X, I2, 3X, A13, 7X, F4.0, 13X, F9.5, 9X, F4.0, 9X))L">;
@@ -35,12 +36,12 @@ std::string_view nameOf(const Material& m) { return {m.name.data(), m.name.size(
 /// Reads one header line into 75 one-character elements and shows them as one record.
 void showHeaderLine(TextFile& file, Console& console, bool first) {
   std::array<char, headerWidth> text{};
-  RecordReader reader(file, headerLine);
+  RecordReader reader(file, headerRecord);
   for (char& c : text) reader.read(std::span<char>(&c, 1));
   reader.finish();
   std::array<Value, headerWidth> values;
   for (std::size_t i = 0; i < headerWidth; ++i) values[i] = std::string_view(&text[i], 1);
-  writeRecords(console, first ? firstHeaderRecord : nextHeaderRecord, values);
+  writeRecords(console, first ? firstHeaderRecord : headerRecord, values);
 }
 
 }  // namespace

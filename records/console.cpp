@@ -57,35 +57,10 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // A value ends at a blank, a tab, a comma, a slash or the end of the line.
-bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/' || c == '\r' || c == '\n'; }
+bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
 
 [[noreturn]] void entryFault(std::string_view code, std::string_view reason) {
   throw RunTimeError(code, "READ", console, reason);
-}
-
-void take(std::string_view entry, std::int32_t& target) {
-  const NumberReading<std::int32_t> r = readIntegerField(entry);
-  switch (r.fault) {
-    case NumberFault::none: target = r.value; return;
-    case NumberFault::tooLarge: entryFault("F6100", "the entry is an integer beyond 2147483647 in magnitude");
-    case NumberFault::badBase: entryFault("F6101", "the entry gives a base before '#' that is not 2 to 36");
-    case NumberFault::missingDigits: entryFault("F6101", "the entry has no digits after '#'");
-    case NumberFault::badCharacter:
-      entryFault("F6101", "the entry holds " + describeCharacter(r.offending) + ", which is not part of an integer");
-  }
-}
-
-void take(std::string_view entry, float& target) {
-  const NumberReading<float> r = readRealField(entry, 0);
-  switch (r.fault) {
-    case NumberFault::none: target = r.value; return;
-    case NumberFault::tooLarge: entryFault("F6103", "the entry is a number too large for a single-precision real");
-    case NumberFault::missingDigits: entryFault("F6103", "the entry has an exponent without digits");
-    case NumberFault::badBase:
-    case NumberFault::badCharacter:
-      entryFault("F6103",
-                 "the entry holds " + describeCharacter(r.offending) + ", which is not part of a real number");
-  }
 }
 
 template <class Target>
@@ -94,7 +69,8 @@ void readNumber(Console& channel, Target& target) {
   for (;;) {
     const std::optional<std::string> line = channel.source().readLine();
     if (!line) entryFault("F6501", "end of input: the console input ended while a number was awaited");
-    const std::string_view s = *line;
+    // A line end left in the line ends the line there.
+    const std::string_view s = std::string_view(*line).substr(0, line->find_first_of("\r\n"));
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i])) ++i;
     if (i == s.size()) continue;  // an empty line: keep waiting for the value
@@ -115,7 +91,12 @@ void readNumber(Console& channel, Target& target) {
     const char first = entry.front();
     if (first == '\'' || first == '"' || first == '(' || first == ')')
       entryFault("F6504", "the entry is text in quotes or parentheses, not a number");
-    take(entry, target);
+    const NumberReading<Target> r = readNumberField<Target>(entry, 0);
+    if (r.fault != NumberFault::none) {
+      const NumberFailure failure = describeFailure(r, "the entry");
+      entryFault(failure.code, failure.reason);
+    }
+    target = r.value;
     return;
   }
 }

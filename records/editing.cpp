@@ -249,7 +249,6 @@ NumberReading<T> faultAt(NumberFault fault, std::string_view field, std::size_t 
 NumberReading<std::int32_t> readIntegerField(std::string_view field) {
   constexpr std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
   bool negative = false, signSeen = false, anyDigit = false, tooLarge = false;
-  std::size_t tooLargeAt = 0;
   std::uint64_t magnitude = 0;
   unsigned base = 10;
   std::size_t hashAt = 0;
@@ -274,14 +273,11 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
     anyDigit = true;
     if (!tooLarge) {
       magnitude = magnitude * base + static_cast<unsigned>(d);
-      if (magnitude > largest) {
-        tooLarge = true;
-        tooLargeAt = i;
-      }
+      tooLarge = magnitude > largest;
     }
   }
   if (base != 10 && !anyDigit) return faultAt<std::int32_t>(NumberFault::missingDigits, field, hashAt);
-  if (tooLarge) return faultAt<std::int32_t>(NumberFault::tooLarge, field, tooLargeAt);
+  if (tooLarge) return faultAt<std::int32_t>(NumberFault::tooLarge, field, 0);
   NumberReading<std::int32_t> r;
   const auto m = static_cast<std::int32_t>(magnitude);
   r.value = negative ? -m : m;
@@ -367,6 +363,39 @@ NumberReading<float> readRealField(std::string_view field, int impliedDecimals) 
   if (std::isinf(v)) return faultAt<float>(NumberFault::tooLarge, field, 0);
   r.value = negative ? -v : v;
   return r;
+}
+
+namespace {
+
+NumberFailure failureOf(NumberFault fault, char offending, bool integer, std::string_view subject) {
+  const std::string_view code = !integer ? "F6103" : fault == NumberFault::tooLarge ? "F6100" : "F6101";
+  std::string reason(subject);
+  switch (fault) {
+    case NumberFault::tooLarge:
+      reason += integer ? " holds a number beyond 2147483647 in magnitude"
+                        : " holds a number too large for a single-precision real";
+      break;
+    case NumberFault::badBase: reason += " gives a base before '#' that is not 2 to 36"; break;
+    case NumberFault::missingDigits:
+      reason += integer ? " has no digits after '#'" : " has an exponent without digits";
+      break;
+    case NumberFault::none:
+    case NumberFault::badCharacter:
+      reason += " holds " + describeCharacter(offending) + ", which is not part of " +
+                (integer ? "an integer" : "a real number");
+      break;
+  }
+  return {code, reason};
+}
+
+}  // namespace
+
+NumberFailure describeFailure(const NumberReading<std::int32_t>& reading, std::string_view subject) {
+  return failureOf(reading.fault, reading.offending, true, subject);
+}
+
+NumberFailure describeFailure(const NumberReading<float>& reading, std::string_view subject) {
+  return failureOf(reading.fault, reading.offending, false, subject);
 }
 
 std::string describeCharacter(char c) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace orma {
 
@@ -42,7 +43,7 @@ enum class NumberFault : std::uint8_t {
 };
 
 /// The outcome of reading a numeric field. `offset` is the index in the field of the character
-/// the fault was found at.
+/// the fault was found at (0 for a number too large as a whole).
 template <class T>
 struct NumberReading {
   T value{};
@@ -60,6 +61,28 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field);
 /// digits). Without a point the last `impliedDecimals` digits are the fraction. Empty is 0.
 /// Rounded once, to the nearest single-precision real.
 NumberReading<float> readRealField(std::string_view field, int impliedDecimals);
+
+/// A numeric field read into a target of type T: an integer field (no implied decimals) for an
+/// integer, a real field for a real.
+template <class T>
+NumberReading<T> readNumberField(std::string_view field, int impliedDecimals) {
+  if constexpr (std::is_same_v<T, float>) {
+    return readRealField(field, impliedDecimals);
+  } else {
+    static_assert(std::is_same_v<T, std::int32_t>, "a number is an integer or a real");
+    return readIntegerField(field);
+  }
+}
+
+/// The run-time error a number that cannot be read stops the program with: its code (F6100 an
+/// integer beyond 2147483647 in magnitude, F6101 any other fault of an integer, F6103 any fault
+/// of a real) and the reason, told of `subject` ("the entry", "the field").
+struct NumberFailure {
+  std::string_view code;
+  std::string reason;
+};
+NumberFailure describeFailure(const NumberReading<std::int32_t>& reading, std::string_view subject);
+NumberFailure describeFailure(const NumberReading<float>& reading, std::string_view subject);
 
 /// A character for a message: a printable ASCII character in quotes as it is ('a'), any other
 /// byte as its code (the byte 0x1B).

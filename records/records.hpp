@@ -188,6 +188,9 @@ class RecordReader {
   const LayoutItem& nextValueItem();
   void followLayout();
   std::string_view readField(int width, bool numeric, long& startColumn);
+  // The next Iw (kind integer) or Fw.d (kind real) field.
+  template <class T>
+  void readNumber(T& target, ItemKind kind);
   void consumeRepetition();
 
   TextFile& file_;

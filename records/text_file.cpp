@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -311,61 +312,26 @@ std::string_view RecordReader::readField(int width, bool numeric, long& startCol
   return field_;
 }
 
-namespace {
-
-[[noreturn]] void fieldFault(const TextFile& file, std::string_view code, long line, long column,
-                             const std::string& what) {
-  throw RunTimeError(code, "READ", file.name(),
-                     what + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")");
-}
-
-}  // namespace
-
-void RecordReader::read(std::int32_t& target) {
+template <class T>
+void RecordReader::readNumber(T& target, ItemKind kind) {
   const LayoutItem& item = nextValueItem();
-  if (item.kind != ItemKind::integer)
-    throw std::logic_error("an integer target for layout item " + describe(item));
+  if (item.kind != kind)
+    throw std::logic_error(std::string(kind == ItemKind::integer ? "an integer" : "a real") +
+                           " target for layout item " + describe(item));
   long column = 0;
-  const std::string_view field = readField(item.width, true, column);
-  const NumberReading<std::int32_t> r = readIntegerField(field);
-  const long at = column + static_cast<long>(r.offset);
-  switch (r.fault) {
-    case NumberFault::none: break;
-    case NumberFault::tooLarge:
-      fieldFault(file_, "F6100", file_.line_, column, "an integer field holds a number beyond 2147483647 in magnitude");
-    case NumberFault::badBase:
-      fieldFault(file_, "F6101", file_.line_, at, "an integer field gives a base before '#' that is not 2 to 36");
-    case NumberFault::missingDigits:
-      fieldFault(file_, "F6101", file_.line_, at, "an integer field has no digits after '#'");
-    case NumberFault::badCharacter:
-      fieldFault(file_, "F6101", file_.line_, at,
-                 "a number field holds " + describeCharacter(r.offending) + ", which is not part of an integer");
+  const NumberReading<T> r = readNumberField<T>(readField(item.width, true, column), item.decimals);
+  if (r.fault != NumberFault::none) {
+    const NumberFailure failure = describeFailure(r, "the field");
+    throw RunTimeError(failure.code, "READ", file_.name(),
+                       failure.reason + " (line " + std::to_string(file_.line_) + ", column " +
+                           std::to_string(column + static_cast<long>(r.offset)) + ")");
   }
   target = r.value;
   consumeRepetition();
 }
 
-void RecordReader::read(float& target) {
-  const LayoutItem& item = nextValueItem();
-  if (item.kind != ItemKind::real) throw std::logic_error("a real target for layout item " + describe(item));
-  long column = 0;
-  const std::string_view field = readField(item.width, true, column);
-  const NumberReading<float> r = readRealField(field, item.decimals);
-  const long at = column + static_cast<long>(r.offset);
-  switch (r.fault) {
-    case NumberFault::none: break;
-    case NumberFault::tooLarge:
-      fieldFault(file_, "F6103", file_.line_, column, "a real field holds a number too large for a single-precision real");
-    case NumberFault::missingDigits:
-      fieldFault(file_, "F6103", file_.line_, at, "a real field has an exponent without digits");
-    case NumberFault::badBase:
-    case NumberFault::badCharacter:
-      fieldFault(file_, "F6103", file_.line_, at,
-                 "a number field holds " + describeCharacter(r.offending) + ", which is not part of a real number");
-  }
-  target = r.value;
-  consumeRepetition();
-}
+void RecordReader::read(std::int32_t& target) { readNumber(target, ItemKind::integer); }
+void RecordReader::read(float& target) { readNumber(target, ItemKind::real); }
 
 void RecordReader::read(std::span<char> target) {
   const LayoutItem& item = nextValueItem();
@@ -374,14 +340,13 @@ void RecordReader::read(std::span<char> target) {
   const std::size_t length = target.size();
   const std::size_t width = item.width == 0 ? length : static_cast<std::size_t>(item.width);
   long column = 0;
-  std::string_view field = readField(static_cast<int>(width), false, column);
+  readField(static_cast<int>(width), false, column);
   // Where the line ends inside the field, the missing characters are blanks.
   field_.resize(width, ' ');
-  field = field_;
   if (width >= length) {
-    std::copy(field.end() - static_cast<std::ptrdiff_t>(length), field.end(), target.begin());
+    std::copy(field_.end() - static_cast<std::ptrdiff_t>(length), field_.end(), target.begin());
   } else {
-    std::copy(field.begin(), field.end(), target.begin());
+    std::copy(field_.begin(), field_.end(), target.begin());
     std::fill(target.begin() + static_cast<std::ptrdiff_t>(width), target.end(), ' ');
   }
   consumeRepetition();

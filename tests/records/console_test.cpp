@@ -125,6 +125,9 @@ const EntryCase entryCases[] = {
     {{","}, 99, "", 9.5f, ""},                 // no value: the target keeps what it held
     {{"  /"}, 99, "", 9.5f, ""},
     {{"", "   ", "\t", "3"}, 3, "", 3.0f, ""},  // empty lines keep the read waiting
+    {{"\r", " \n", "3"}, 3, "", 3.0f, ""},    // a line end left in the line ends it there
+    {{"5\r"}, 5, "", 5.0f, ""},
+    {{"\r5", "3"}, 3, "", 3.0f, ""},
     {{"3*7"}, 7, "", 7.0f, ""},
     {{"3*"}, 99, "", 9.5f, ""},
     {{"1*-2"}, -2, "", -2.0f, ""},
@@ -236,7 +239,7 @@ const MessageCase messageCases[] = {
     {"1\x1B", true,
      "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds the byte 0x1B, which is not part of an integer\r\n"},
     {"9999999999", true,
-     "\r\nrun-time error F6100: READ(CON)\r\n- the entry is an integer beyond 2147483647 in magnitude\r\n"},
+     "\r\nrun-time error F6100: READ(CON)\r\n- the entry holds a number beyond 2147483647 in magnitude\r\n"},
     {"1.5x", false,
      "\r\nrun-time error F6103: READ(CON)\r\n- the entry holds 'x', which is not part of a real number\r\n"},
     {"'yes'", true,

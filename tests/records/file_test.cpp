@@ -1,5 +1,7 @@
 // Text file channels: opening, writing, reading records field by field, and their failures.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -142,21 +145,21 @@ struct ReadFault {
 
 const ReadFault readFaults[] = {
     {"a2\r\n", {{"(I2)", "i"}},
-     "\r\nrun-time error F6101: READ(DAT1)\r\n- a number field holds 'a', which is not part of an integer (line 1, "
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds 'a', which is not part of an integer (line 1, "
      "column 1)\r\n"},
     {"1\n 1.5\n", {{"(I1)", "i"}, {"(I4)", "i"}},
-     "\r\nrun-time error F6101: READ(DAT1)\r\n- a number field holds '.', which is not part of an integer (line 2, "
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds '.', which is not part of an integer (line 2, "
      "column 3)\r\n"},
     {"\x1B\n", {{"(I1)", "i"}},
-     "\r\nrun-time error F6101: READ(DAT1)\r\n- a number field holds the byte 0x1B, which is not part of an integer "
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds the byte 0x1B, which is not part of an integer "
      "(line 1, column 1)\r\n"},
     {"xx1x\n", {{"(2X, F4.0)", "f"}},
-     "\r\nrun-time error F6103: READ(DAT1)\r\n- a number field holds 'x', which is not part of a real number (line 1, "
+     "\r\nrun-time error F6103: READ(DAT1)\r\n- the field holds 'x', which is not part of a real number (line 1, "
      "column 4)\r\n"},
     {"1E\n", {{"(F3.0)", "f"}},
-     "\r\nrun-time error F6103: READ(DAT1)\r\n- a real field has an exponent without digits (line 1, column 2)\r\n"},
+     "\r\nrun-time error F6103: READ(DAT1)\r\n- the field has an exponent without digits (line 1, column 2)\r\n"},
     {"99999999999\n", {{"(I11)", "i"}},
-     "\r\nrun-time error F6100: READ(DAT1)\r\n- an integer field holds a number beyond 2147483647 in magnitude (line 1, "
+     "\r\nrun-time error F6100: READ(DAT1)\r\n- the field holds a number beyond 2147483647 in magnitude (line 1, "
      "column 1)\r\n"},
     {"1\n", {{"(I1)", "i"}, {"(I1)", "i"}},
      "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 1 line, and line 2 was to be read\r\n"},
@@ -347,42 +350,63 @@ TEST_F(FileFixture, AFileSizeLimitRefusesTheWrite) {
               "run-time error F6422: WRITE\\(RES\\)\r\n- the system refused to write RES: File too large");
 }
 
+// Permission bits do not hold back the superuser, so for the superuser `body` runs in a child
+// process as the user "nobody", in the test's directory handed over to that user.
+void asUnprivilegedUser(const std::function<void()>& body) {
+  if (::geteuid() != 0) return body();
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user \"nobody\" to run as";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  EXPECT_EXIT(
+      {
+        if (::chown(".", uid, gid) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(uid) != 0)
+          std::_Exit(2);
+        body();
+        std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(FileFixture, AReadOnlyFileIsReadButNotWritten) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not hold back the superuser";
-  put("DAT1", "5\n");
-  fs::permissions("DAT1", fs::perms::owner_read);
-  TextFile file = openTextFile("DAT1");
-  std::int32_t n = 0;
-  readRecords(file, layout<"(I1)">, n);
-  EXPECT_EQ(n, 5);
-  try {
-    writeRecords(file, layout<"(I1)">, {1});
-    ADD_FAILURE() << "written";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code(), "F6422");
-    EXPECT_EQ(e.operation(), "WRITE");
-  }
-  closeTextFile(file);
-  EXPECT_EQ(contents("DAT1"), "5\n");
+  asUnprivilegedUser([] {
+    put("DAT1", "5\n");
+    fs::permissions("DAT1", fs::perms::owner_read);
+    TextFile file = openTextFile("DAT1");
+    std::int32_t n = 0;
+    readRecords(file, layout<"(I1)">, n);
+    EXPECT_EQ(n, 5);
+    try {
+      writeRecords(file, layout<"(I1)">, {1});
+      ADD_FAILURE() << "written";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code(), "F6422");
+      EXPECT_EQ(e.operation(), "WRITE");
+    }
+    closeTextFile(file);
+    EXPECT_EQ(contents("DAT1"), "5\n");
+  });
 }
 
 TEST_F(FileFixture, AWriteOnlyFileIsWrittenButNotRead) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not hold back the superuser";
-  put("RES", "old\n");
-  fs::permissions("RES", fs::perms::owner_write);
-  TextFile file = openTextFile("RES");
-  std::int32_t n = 0;
-  try {
-    readRecords(file, layout<"(I1)">, n);
-    ADD_FAILURE() << "read";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code(), "F6501");
-    EXPECT_EQ(e.reason(), "RES could be opened for writing only, so nothing can be read from it");
-  }
-  writeRecords(file, layout<"(I1)">, {1});
-  closeTextFile(file);
-  fs::permissions("RES", fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(contents("RES"), "1\r\n");
+  asUnprivilegedUser([] {
+    put("RES", "old\n");
+    fs::permissions("RES", fs::perms::owner_write);
+    TextFile file = openTextFile("RES");
+    std::int32_t n = 0;
+    try {
+      readRecords(file, layout<"(I1)">, n);
+      ADD_FAILURE() << "read";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.code(), "F6501");
+      EXPECT_EQ(e.reason(), "RES could be opened for writing only, so nothing can be read from it");
+    }
+    writeRecords(file, layout<"(I1)">, {1});
+    closeTextFile(file);
+    fs::permissions("RES", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(contents("RES"), "1\r\n");
+  });
 }
 
 }  // namespace

@@ -74,6 +74,17 @@ TEST_F(ReportFile, HasSixtyRecordsEndedByCrLf) {
     EXPECT_EQ(record.find_first_of("\r\n"), std::string::npos);
 }
 
+TEST_F(ReportFile, WorkedExampleGivesTheExpectedReportByteForByte) {
+  // Material 1 of the shipped catalogue, h = 0.12: the response, "m", "fгр", "DB" and "Iв" of
+  // the worked example. The expected file was checked column by column against the record table.
+  constexpr float R[] = {34.79f, 33.48f, 35.62f, 37.56f, 39.50f, 41.65f, 43.58f, 45.52f, 47.53f,
+                         49.60f, 51.54f, 53.48f, 55.62f, 57.56f, 59.50f, 60.00f, 60.00f};
+  for (int i = 1; i <= bandCount; ++i) result.R[static_cast<std::size_t>(i)] = R[i - 1];
+  writeReport(result, wall, catalog);
+  EXPECT_EQ(utf8FromCp866(readFile("RES")),
+            utf8FromCp866(readFile(sourceDirectory() / "tests" / "dialog" / "expected" / "RES")));
+}
+
 struct NumberCase {
   const char* what;
   std::function<void(InsulationResult&, WallInput&)> set;
