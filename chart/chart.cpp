@@ -1,6 +1,7 @@
 #include "chart/chart.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace orma {
@@ -18,7 +19,7 @@ constexpr int gridColour = 7;        // light grey
 constexpr int normativeColour = 13;  // light magenta
 constexpr int calculatedColour = 11; // light cyan
 
-constexpr int drawnBands = 16;  // 100 Hz to 3200 Hz; band 17 has no place on the chart
+constexpr std::size_t drawnBands = 16;  // 100 Hz to 3200 Hz; band 17 has no place on the chart
 
 struct Box {
   double x1, y1, x2, y2;
@@ -52,13 +53,16 @@ constexpr std::array<Label, 10> axisLabels = {{
 
 constexpr std::string_view pauseText = "      PRESS KEY \" ENTER \"";
 
-double x(int band) { return static_cast<double>(bandX(band)); }
+double x(std::size_t band) { return static_cast<double>(bandX(static_cast<int>(band))); }
 
 }  // namespace
 
 float bandX(int i) { return 65.0f + 35.0f * static_cast<float>(i - 1); }
 
-float levelToY(float R) { return 400.0f - 9.0f * (R - 25.0f); }
+// 400 − 9 (R − 25), evaluated in double from the stored level and stored once as a float.
+float levelToY(float R) {
+  return static_cast<float>(400.0 - 9.0 * (static_cast<double>(R) - 25.0));
+}
 
 void drawResponseChart(DisplayFacility& display, Console& console, const BandLevels& R,
                        const PausePrompt& pause) {
@@ -70,7 +74,7 @@ void drawResponseChart(DisplayFacility& display, Console& console, const BandLev
   display.setPenColour(gridColour);
   display.drawRectangle(outline, frame.x1, frame.y1, frame.x2, frame.y2);
   // Band lines 1 to 15; the frame's right side stands at band 16.
-  for (int i = 1; i < drawnBands; ++i) {
+  for (std::size_t i = 1; i < drawnBands; ++i) {
     display.movePen(x(i), frame.y1);
     display.drawLineTo(x(i), frame.y2);
   }
@@ -80,18 +84,17 @@ void drawResponseChart(DisplayFacility& display, Console& console, const BandLev
   }
 
   display.setPenColour(normativeColour);
-  for (int i = 1; i < drawnBands; ++i) {
-    display.movePen(x(i), normativeRows[static_cast<std::size_t>(i)]);
-    display.drawLineTo(x(i + 1), normativeRows[static_cast<std::size_t>(i + 1)]);
+  for (std::size_t i = 1; i < drawnBands; ++i) {
+    display.movePen(x(i), normativeRows[i]);
+    display.drawLineTo(x(i + 1), normativeRows[i + 1]);
   }
 
   std::array<float, drawnBands + 1> calculatedRows{};
-  for (int i = 1; i <= drawnBands; ++i)
-    calculatedRows[static_cast<std::size_t>(i)] = levelToY(R[static_cast<std::size_t>(i)]);
+  for (std::size_t i = 1; i <= drawnBands; ++i) calculatedRows[i] = levelToY(R[i]);
   display.setPenColour(calculatedColour);
-  for (int i = 1; i < drawnBands; ++i) {
-    display.movePen(x(i), static_cast<double>(calculatedRows[static_cast<std::size_t>(i)]));
-    display.drawLineTo(x(i + 1), static_cast<double>(calculatedRows[static_cast<std::size_t>(i + 1)]));
+  for (std::size_t i = 1; i < drawnBands; ++i) {
+    display.movePen(x(i), static_cast<double>(calculatedRows[i]));
+    display.drawLineTo(x(i + 1), static_cast<double>(calculatedRows[i + 1]));
   }
 
   display.setTextWindow(1, 1, 30, 80);

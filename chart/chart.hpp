@@ -13,7 +13,8 @@ namespace orma {
 
 /// The column of band i: 65 + 35 (i - 1).
 float bandX(int i);
-/// The row of a level R in dB: 400 - 9 (R - 25), in single precision, without limits.
+/// The row of a level R in dB: 400 - 9 (R - 25), evaluated in double and stored as a float,
+/// without limits.
 float levelToY(float R);
 
 /// The pause prompt the chart waits at (the program's own, handed in by the flow).

@@ -54,10 +54,15 @@ DisplayFacility::Window DisplayFacility::wholeScreen() const {
   return Window{1, 1, cells_.rows(), cells_.columns()};
 }
 
+Cell DisplayFacility::textCell(std::uint8_t code) const {
+  return Cell{code, static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)};
+}
+
 void DisplayFacility::clearScreen() {
-  clearFill_ = Cell{' ', static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)};
+  clearFill_ = textCell(' ');
   cells_ = TextScreen(cells_.rows(), cells_.columns(), clearFill_);
-  if (graphics_) std::fill_n(picture_.data(), Framebuffer::width * Framebuffer::height, clearFill_.background);
+  if (graphics_)
+    std::fill_n(picture_.data(), Framebuffer::width * Framebuffer::height, clearFill_.background);
   row_ = column_ = 1;
 }
 
@@ -76,12 +81,11 @@ void DisplayFacility::setTextPosition(int row, int column) {
 void DisplayFacility::showText(std::string_view cp866) {
   setTextPosition(row_, column_);  // console output may have left the position outside the window
   for (const char byte : cp866) {
-    putCell(row_, column_,
-            Cell{code0AsBlank(byte), static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)});
+    putCell(row_, column_, textCell(code0AsBlank(byte)));
     if (++column_ > window_.right) {
       column_ = window_.left;
       if (++row_ > window_.bottom) {
-        scrollUp(window_, Cell{' ', static_cast<std::uint8_t>(textColour_), static_cast<std::uint8_t>(background_)});
+        scrollUp(window_, textCell(' '));
         row_ = window_.bottom;
       }
     }
@@ -104,7 +108,9 @@ void DisplayFacility::setScreenMode(int mode) {
   }
 }
 
-void DisplayFacility::setPenColour(int colour) { penColour_ = static_cast<std::uint8_t>(colour & 15); }
+void DisplayFacility::setPenColour(int colour) {
+  penColour_ = static_cast<std::uint8_t>(colour & 15);
+}
 
 void DisplayFacility::drawRectangle(int control, double x1, double y1, double x2, double y2) {
   constexpr int outline = 2;
@@ -189,7 +195,8 @@ void DisplayFacility::scrollUp(const Window& area, Cell fill) {
   const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
   for (int y = yTop; y < yBottom; ++y)
     for (int x = x0; x < x1; ++x)
-      picture_.set(x, y, y + glyphHeight < yBottom ? picture_.at(x, y + glyphHeight) : fill.background);
+      picture_.set(x, y,
+                   y + glyphHeight < yBottom ? picture_.at(x, y + glyphHeight) : fill.background);
 }
 
 DisplayFacility::Point DisplayFacility::toPixel(double x, double y) {

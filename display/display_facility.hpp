@@ -85,6 +85,8 @@ class DisplayFacility {
 
   void enterTextMode();
   Window wholeScreen() const;
+  /// A cell of `code` in the text colour on the background colour.
+  Cell textCell(std::uint8_t code) const;
   /// Puts one cell; in mode 18 its glyph is painted into the picture as well.
   void putCell(int row, int column, Cell cell);
   /// Moves the cells of `area` up one row (in mode 18 the pixels by 16); the new bottom row

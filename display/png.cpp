@@ -3,45 +3,90 @@
 #include <png.h>
 
 #include <array>
+#include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace orma {
 
 namespace {
 
-std::array<png_byte, 3 * vgaPalette.size()> paletteBytes() {
-  std::array<png_byte, 3 * vgaPalette.size()> bytes{};
-  for (std::size_t i = 0; i < vgaPalette.size(); ++i)
-    for (std::size_t k = 0; k < 3; ++k) bytes[3 * i + k] = vgaPalette[i][k];
-  return bytes;
+// Where libpng hands the encoded bytes, and the text of a failure. The callbacks run inside
+// libpng's C code: they must not throw, so a failure is recorded and reported through libpng's
+// own error path, which jumps back to encodeInto.
+struct Encoding {
+  std::vector<unsigned char> bytes;
+  std::array<char, 128> failure{};
+};
+
+void appendBytes(png_structp png, png_bytep data, std::size_t length) {
+  auto& encoding = *static_cast<Encoding*>(png_get_io_ptr(png));
+  bool appended = true;
+  try {
+    encoding.bytes.insert(encoding.bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    appended = false;
+  }
+  if (!appended) png_error(png, "out of memory");
 }
 
-png_image pictureImage() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = Framebuffer::width;
-  image.height = Framebuffer::height;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = static_cast<png_uint_32>(vgaPalette.size());
-  return image;
+void flushNothing(png_structp) {}
+
+[[noreturn]] void failEncoding(png_structp png, png_const_charp message) {
+  auto& encoding = *static_cast<Encoding*>(png_get_error_ptr(png));
+  std::snprintf(encoding.failure.data(), encoding.failure.size(), "%s", message);
+  png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Encodes the picture into `encoding`; false, with the reason in encoding.failure, when libpng
+// fails. The encoding lives in the caller, so nothing that changes after setjmp is local here
+// but png and info, which are set before it.
+bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, failEncoding, ignoreWarning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(encoding.failure.data(), encoding.failure.size(), "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &encoding, appendBytes, flushNothing);
+
+  // 16 colours: a palette image of 4 bits per pixel, packed by libpng from one byte per pixel.
+  constexpr int bitsPerPixel = 4;
+  png_set_IHDR(png, info, Framebuffer::width, Framebuffer::height, bitsPerPixel,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, vgaPalette.size()> palette{};
+  for (std::size_t i = 0; i < vgaPalette.size(); ++i)
+    palette[i] = png_color{vgaPalette[i][0], vgaPalette[i][1], vgaPalette[i][2]};
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_write_info(png, info);
+  png_set_packing(png);
+  for (int y = 0; y < Framebuffer::height; ++y)
+    png_write_row(png, picture.data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
 }
 
 }  // namespace
 
 std::vector<unsigned char> encodePng(const Framebuffer& picture) {
-  const auto palette = paletteBytes();
-  png_image image = pictureImage();
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, picture.data(), 0, palette.data()))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  std::vector<unsigned char> bytes(size);
-  image = pictureImage();
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.data(), 0, palette.data()))
-    throw std::runtime_error(std::string("PNG encoding failed: ") + image.message);
-  bytes.resize(size);
-  return bytes;
+  Encoding encoding;
+  if (!encodeInto(picture, encoding))
+    throw std::runtime_error(std::string("PNG encoding failed: ") + encoding.failure.data());
+  return std::move(encoding.bytes);
 }
 
 void writePng(const Framebuffer& picture, const std::string& path) {

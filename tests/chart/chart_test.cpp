@@ -116,6 +116,15 @@ TEST(ChartMappings, PlaceBandsAndLevels) {
   EXPECT_FLOAT_EQ(levelToY(34.79f), 311.89f);
 }
 
+// The row is one store of the whole expression. One float step above 29.5 dB (29.5 + 2^-19) is
+// exactly 359.5 - 9 * 2^-19 pixels, which stores as the float below 359.5 and so is pixel 359;
+// rounding after each float operation instead ends on 359.5 itself, pixel 360.
+TEST(ChartMappings, StoreTheRowOnceFromTheWholeExpression) {
+  const float level = std::nextafter(29.5f, 30.0f);
+  ASSERT_EQ(double(level), 29.5 + std::ldexp(1.0, -19));
+  EXPECT_EQ(levelToY(level), std::nextafter(359.5f, 0.0f));
+}
+
 // ------------------------------------------------------------------ the picture as drawn
 
 struct PixelCase {
@@ -164,12 +173,15 @@ TEST_F(Chart, DrawsTheCalculatedCurveAtItsLevelsOverEverythingElse) {
   R[1] = 25;                                 // on the frame's bottom side
   R[3] = 60;                                 // on the 60 dB line
   for (std::size_t i = 10; i <= 14; ++i) R[i] = 56;  // on the normative curve's flat part
+  R[6] = R[7] = std::nextafter(29.5f, 30.0f);          // row 359.49997: pixel 359
   const Snapshot drawn = show(R).drawn;
   const PixelCase cases[] = {
       {"25 dB on the frame's bottom side", 65, 400, 11},
       {"60 dB on the 60 dB line", 135, 85, 11},
       {"40 dB on the 40 dB line", 205, 265, 11},
       {"band 16", 590, 265, 11},
+      {"just above 29.5 dB on row 359", 255, 359, 11},
+      {"just above 29.5 dB not on row 360", 255, 360, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(drawn.picture.at(c.x, c.y), c.colour) << c.what << " at " << c.x << ',' << c.y;
