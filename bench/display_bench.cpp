@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/display_chart.hpp"
 #include "display/display_facility.hpp"
 #include "display/graphics_braille.hpp"
 #include "display/graphics_kitty.hpp"
@@ -30,50 +31,33 @@ DisplayFacility textScreen() {
   return d;
 }
 
-// The chart: frame, grid, two curves, labels and the prompt, after its scroll.
+// The chart with its frequency labels and the prompt, after its scroll.
 DisplayFacility chart() {
   DisplayFacility d;
-  d.setScreenMode(18);
-  d.setPenColour(10);
-  d.drawRectangle(2, 4, 40, 636, 450);
-  d.setPenColour(7);
-  d.drawRectangle(2, 65, 60, 590, 400);
-  for (int i = 1; i <= 15; ++i) {
-    d.movePen(65 + 35 * (i - 1), 60);
-    d.drawLineTo(65 + 35 * (i - 1), 400);
-  }
-  for (const int y : {400, 355, 265, 171, 85}) {
-    d.movePen(65, y);
-    d.drawLineTo(590, y);
-  }
-  constexpr int normative[16] = {382, 337, 292, 247, 220, 193, 166, 148, 130, 121, 121, 121, 121, 121, 130, 139};
-  d.setPenColour(13);
-  for (int i = 0; i < 15; ++i) {
-    d.movePen(65 + 35 * i, normative[i]);
-    d.drawLineTo(65 + 35 * (i + 1), normative[i + 1]);
-  }
-  d.setPenColour(11);
-  for (int i = 0; i < 15; ++i) {
-    d.movePen(65 + 35 * i, normative[i] + 40 - 3 * i);
-    d.drawLineTo(65 + 35 * (i + 1), normative[i + 1] + 37 - 3 * i);
-  }
+  drawChart(d);
   d.setTextColour(7);
   d.setTextPosition(27, 6);
   d.showText("100  125          250          500"_cp);
   d.setTextPosition(28, 1);
-  d.consoleWrite("\r\n\r\n      PRESS KEY \" ENTER \"\r\n");
+  showChartPrompt(d);
   return d;
 }
 
-void firstPaint(benchmark::State& state) {
-  const DisplayFacility d = textScreen();
+// Runs `send`, which gives the bytes sent to the terminal, and reports their count.
+template <class Send>
+void measure(benchmark::State& state, Send send) {
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::string out = paintAll(d.cells(), ColourDepth::standard16);
+    std::string out = send();
     bytes = out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void firstPaint(benchmark::State& state) {
+  const DisplayFacility d = textScreen();
+  measure(state, [&] { return paintAll(d.cells(), ColourDepth::standard16); });
 }
 BENCHMARK(firstPaint);
 
@@ -91,31 +75,24 @@ void echo(benchmark::State& state) {
   moveCursor(first, before.row(), before.column(), known);
   DisplayFacility after = before;
   after.consoleWrite("7");
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  measure(state, [&] {
     PaintState pen = known;
     std::string out = "\x1b[?25l";
     paintCells(out, &shown, terminalCells(after.cells()), depth, pen);
     moveCursor(out, after.row(), after.column(), pen);
-    out += "\x1b[?25h";
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+    return out + "\x1b[?25h";
+  });
 }
 BENCHMARK(echo)->Arg(0)->Arg(1);
 
 void braille(benchmark::State& state) {
   const DisplayFacility d = chart();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  measure(state, [&] {
     PaintState pen;
     std::string out;
     paintCells(out, nullptr, brailleCells(d.framebuffer(), d.cells()), ColourDepth::standard16, pen);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+    return out;
+  });
 }
 BENCHMARK(braille)->Unit(benchmark::kMillisecond);
 
@@ -123,50 +100,26 @@ BENCHMARK(braille)->Unit(benchmark::kMillisecond);
 void sixel(benchmark::State& state) {
   const DisplayFacility d = chart();
   const CellSize cell{static_cast<int>(state.range(0)) / 2, static_cast<int>(state.range(0))};
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string out = encodeSixel(scaleCellRows(d.framebuffer(), 0, 30, cell));
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  measure(state, [&] { return encodeSixel(scaleCellRows(d.framebuffer(), 0, 30, cell)); });
 }
 BENCHMARK(sixel)->Arg(16)->Arg(20)->Arg(12)->Unit(benchmark::kMillisecond);
 
 // The band a character typed at the prompt re-sends: three cell rows at the bottom.
 void sixelBand(benchmark::State& state) {
   const DisplayFacility d = chart();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string out = encodeSixel(scaleCellRows(d.framebuffer(), 27, 3, CellSize{}));
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  measure(state, [&] { return encodeSixel(scaleCellRows(d.framebuffer(), 27, 3, CellSize{})); });
 }
 BENCHMARK(sixelBand)->Unit(benchmark::kMillisecond);
 
 void kitty(benchmark::State& state) {
   const DisplayFacility d = chart();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string out = kittyImage(d.framebuffer(), 0, 30, 1, 0);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  measure(state, [&] { return kittyImage(d.framebuffer(), 0, 30, 1, 0); });
 }
 BENCHMARK(kitty)->Unit(benchmark::kMillisecond);
 
 void kittyRow(benchmark::State& state) {
   const DisplayFacility d = chart();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    std::string out = kittyImage(d.framebuffer(), 29, 1, 129, 1);
-    bytes = out.size();
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  measure(state, [&] { return kittyImage(d.framebuffer(), 29, 1, 129, 1); });
 }
 BENCHMARK(kittyRow)->Unit(benchmark::kMillisecond);
 

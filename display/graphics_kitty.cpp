@@ -72,6 +72,6 @@ std::string kittyDelete(int imageId) {
   return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(imageId) + "\x1b\\";
 }
 
-std::string kittyDeleteAll() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
+std::string_view kittyDeleteAll() { return "\x1b_Ga=d,d=A,q=2\x1b\\"; }
 
 }  // namespace orma

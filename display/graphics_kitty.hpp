@@ -20,7 +20,8 @@ std::string kittyImage(const Framebuffer& picture, int first, int count, int ima
 /// Deletes the image numbered `imageId` with its data.
 std::string kittyDelete(int imageId);
 
-/// Deletes every image this program has placed, with their data.
-std::string kittyDeleteAll();
+/// Deletes every image this program has placed, with their data. A constant: safe to send from
+/// a signal handler.
+std::string_view kittyDeleteAll();
 
 }  // namespace orma

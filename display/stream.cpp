@@ -21,16 +21,7 @@ std::string pendingOutput;
 bool exitFlushRegistered = false;
 
 // Sends everything or gives the errno of the failure (0: all sent).
-int sendAll(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n > 0)
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    else if (!(n < 0 && errno == EINTR))
-      return n < 0 ? errno : EIO;
-  }
-  return 0;
-}
+int sendAll(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes) ? 0 : errno; }
 
 // At exit nothing can be thrown any more: a failure is reported and the status made 1.
 void flushAtExit() {
@@ -93,13 +84,17 @@ std::optional<std::string> StreamInput::readLine() {
       return cp866FromUtf8(line);
     }
     throwIfInterrupted();
+    // Waiting first, a stop signal just before the read is not slept through, and a
+    // non-blocking input is waited for too.
+    awaitInput(STDIN_FILENO);
+    throwIfInterrupted();
     char buffer[4096];
     const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (got > 0) {
       pendingInput.append(buffer, static_cast<std::size_t>(got));
     } else if (got == 0) {
       inputEnded = true;
-    } else if (errno != EINTR) {
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
       throw std::runtime_error(std::string("read from standard input failed: ") + std::strerror(errno));
     }
   }

@@ -37,6 +37,23 @@ volatile std::sig_atomic_t sessionActive = 0;  // a Terminal holds the terminal 
 int wakePipe[2] = {-1, -1};
 bool handlersInstalled = false;
 
+// The signals this process was started with ignored, which a command it runs gets ignored too;
+// the interrupt, job control and fault signals aside: the command always gets them at default.
+const sigset_t startedIgnored = [] {
+  sigset_t ignored;
+  sigemptyset(&ignored);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+        now.sa_handler == SIG_IGN)
+      sigaddset(&ignored, signal);
+  }
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGPIPE,
+                           SIGTTIN, SIGTTOU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    sigdelset(&ignored, signal);
+  return ignored;
+}();
+
 // What the emergency exits (fatal signals, exit()) need to give the terminal back; set up
 // before the terminal is changed, so the handlers never read half-written state.
 termios savedTermios{};
@@ -45,15 +62,17 @@ int sessionOutput = STDOUT_FILENO;
 volatile std::sig_atomic_t deleteKittyImages = 0;
 volatile std::sig_atomic_t setSixelDisplay = 0;  // we reset mode 80: set it on the way out
 
-constexpr char leaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr char kittyDeleteSequence[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
+constexpr std::string_view leaveSequence = "\x1b[0m\x1b[?25h\x1b[?1049l";
 // Sixel images are placed at the cursor only with sixel display mode off.
-constexpr char sixelDisplayOff[] = "\x1b[?80l";
-constexpr char sixelDisplayOn[] = "\x1b[?80h";
+constexpr std::string_view sixelDisplayOff = "\x1b[?80l";
+constexpr std::string_view sixelDisplayOn = "\x1b[?80h";
 
-template <std::size_t N>
-void writeConstant(int fd, const char (&text)[N]) {
-  [[maybe_unused]] const ssize_t ignored = ::write(fd, text, N - 1);
+struct sigaction disposition(void (*handler)(int), int flags = 0) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return action;
 }
 
 void wake() {
@@ -69,21 +88,20 @@ void drainWakePipe() {
   }
 }
 
-// Async-signal-safe: gives the terminal back as the session found it.
+// Async-signal-safe: gives the terminal back as the session found it. The session counts as
+// active until the end, so that a SIGTSTP meanwhile waits instead of stopping half-way.
 void restoreTerminalNow() {
   if (!sessionActive) return;
-  sessionActive = 0;
-  if (deleteKittyImages) writeConstant(sessionOutput, kittyDeleteSequence);
-  if (setSixelDisplay) writeConstant(sessionOutput, sixelDisplayOn);
-  writeConstant(sessionOutput, leaveSequence);
+  if (deleteKittyImages) writeAll(sessionOutput, kittyDeleteAll());
+  if (setSixelDisplay) writeAll(sessionOutput, sixelDisplayOn);
+  writeAll(sessionOutput, leaveSequence);
   ::tcsetattr(sessionInput, TCSANOW, &savedTermios);
+  sessionActive = 0;
 }
 
+// Stops the process as the signal's default action would; its handler comes back after.
 void stopAsUsual(int signal) {
-  // Outside a session SIGTSTP does what it always does: stop. The handler comes back after.
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
+  const struct sigaction standard = disposition(SIG_DFL);
   struct sigaction mine {};
   ::sigaction(signal, &standard, &mine);
   sigset_t only;
@@ -103,6 +121,7 @@ void recordSignal(int signal) {
       if (stopSignal == 0) stopSignal = signal;
       break;
     case SIGTSTP:
+      // Outside a session SIGTSTP does what it always does: stop.
       if (sessionActive)
         suspendWanted = 1;
       else
@@ -121,47 +140,55 @@ void recordSignal(int signal) {
   errno = savedErrno;
 }
 
-// Fatal signals while a session holds the terminal: give it back, then die as before.
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
-struct sigaction previousFatal[std::size(fatalSignals)];
+void wakeOnly(int) {
+  const int savedErrno = errno;
+  wake();
+  errno = savedErrno;
+}
 
-void fatalSignal(int signal) {
+// Signals that end the process, caught while a session holds the terminal so that it is given
+// back first; then the process ends as it would have. A fault goes on to a crash reporter
+// installed before; any other signal is taken only while nothing else handles or ignores it.
+struct EndingSignal {
+  int signal;
+  bool fault;
+};
+constexpr EndingSignal endingSignals[] = {
+    {SIGSEGV, true},   {SIGBUS, true},    {SIGFPE, true},     {SIGILL, true},   {SIGABRT, true},
+    {SIGSYS, true},    {SIGQUIT, false},  {SIGTRAP, false},   {SIGUSR1, false}, {SIGUSR2, false},
+    {SIGALRM, false},  {SIGVTALRM, false}, {SIGPROF, false},  {SIGXCPU, false}, {SIGXFSZ, false},
+    {SIGPOLL, false},  {SIGPWR, false},   {SIGSTKFLT, false}};
+struct sigaction previousEnding[std::size(endingSignals)];
+bool endingTaken[std::size(endingSignals)];
+
+void endingSignal(int signal) {
   restoreTerminalNow();
-  for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-    if (fatalSignals[i] == signal) ::sigaction(signal, &previousFatal[i], nullptr);
-  ::raise(signal);
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+    if (endingSignals[i].signal == signal) ::sigaction(signal, &previousEnding[i], nullptr);
+  ::raise(signal);  // delivered once this handler returns, to the disposition found before
 }
 
-void installFatalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = fatalSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = static_cast<int>(SA_RESETHAND);
-  for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-    ::sigaction(fatalSignals[i], &action, &previousFatal[i]);
+void installEndingHandlers() {
+  const struct sigaction action = disposition(endingSignal, static_cast<int>(SA_RESETHAND));
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i) {
+    struct sigaction& previous = previousEnding[i];
+    if (::sigaction(endingSignals[i].signal, nullptr, &previous) != 0) {
+      endingTaken[i] = false;
+      continue;
+    }
+    const bool handled = (previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL;
+    const bool ignored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+    endingTaken[i] = endingSignals[i].fault ? !ignored : !handled;
+    if (endingTaken[i]) ::sigaction(endingSignals[i].signal, &action, nullptr);
+  }
 }
 
-void removeFatalHandlers() {
-  for (std::size_t i = 0; i < std::size(fatalSignals); ++i)
-    ::sigaction(fatalSignals[i], &previousFatal[i], nullptr);
+void removeEndingHandlers() {
+  for (std::size_t i = 0; i < std::size(endingSignals); ++i)
+    if (endingTaken[i]) ::sigaction(endingSignals[i].signal, &previousEnding[i], nullptr);
 }
 
 // ---- bytes to and from the terminal
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 100);
-    } else if (!(n < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
-}
 
 enum class Woken { input, signal, timeout };
 
@@ -169,7 +196,7 @@ enum class Woken { input, signal, timeout };
 Woken waitForInput(int fd, int timeoutMs) {
   pollfd p[2] = {{fd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
   const int n = ::poll(p, wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
-  if (n < 0) return Woken::signal;  // EINTR: a handler ran
+  if (n < 0) return errno == EINTR ? Woken::signal : Woken::input;  // else the read tells
   if (n == 0) return Woken::timeout;
   if (p[1].revents != 0) {
     drainWakePipe();
@@ -195,15 +222,11 @@ void installSignalHandlers() {
   if (handlersInstalled) return;
   handlersInstalled = true;
   if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
-  struct sigaction action {};
-  action.sa_handler = recordSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocking call returns and the waiting code acts
+  // No SA_RESTART: a blocking call returns and the waiting code acts.
+  const struct sigaction record = disposition(recordSignal);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH})
-    ::sigaction(signal, &action, nullptr);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
+    ::sigaction(signal, &record, nullptr);
+  const struct sigaction ignore = disposition(SIG_IGN);
   ::sigaction(SIGPIPE, &ignore, nullptr);
   std::atexit(restoreTerminalNow);
 }
@@ -214,19 +237,67 @@ void throwIfInterrupted() {
   if (const int signal = stopSignal; signal != 0) throw Interrupted{signal};
 }
 
+void awaitInput(int fd) {
+  while (waitForInput(fd, -1) == Woken::signal && stopSignal == 0) {
+  }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else if (n == 0) {
+      errno = EIO;
+      return false;
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // ---- keys
 
+namespace {
+
+constexpr unsigned char escapeByte = 0x1B, bellByte = 0x07;
+
+}  // namespace
+
+bool KeyDecoder::cutsSequence(unsigned char byte) const {
+  const bool control = byte < 0x20 && byte != escapeByte;
+  switch (state_) {
+    case State::escape:
+      return control;
+    case State::csi:
+    case State::ss3:
+      return control || byte >= 0x7F;
+    case State::string:
+      return control && byte != bellByte;
+    default:
+      return false;
+  }
+}
+
 std::optional<Key> KeyDecoder::feed(unsigned char byte) {
-  constexpr unsigned char escapeByte = 0x1B;
+  if (cutsSequence(byte)) state_ = State::ground;
   switch (state_) {
     case State::ground:
       break;
     case State::utf8:
       if ((byte >> 6) == 0x2) {
-        utf8_ += static_cast<char>(byte);
+        utf8_ = utf8_ << 6 | (byte & 0x3Fu);
         if (--remaining_ > 0) return std::nullopt;
         state_ = State::ground;
-        return Key{Key::Kind::character, cp866FromUtf8(utf8_)[0]};
+        // Overlong forms, surrogates and values beyond Unicode are not characters.
+        if (utf8_ < utf8Least_ || utf8_ > 0x10FFFF || (utf8_ >= 0xD800 && utf8_ <= 0xDFFF))
+          return std::nullopt;
+        const int code = cp866Byte(utf8_);
+        return Key{Key::Kind::character, static_cast<char>(code < 0 ? '?' : code)};
       }
       state_ = State::ground;  // a cut character is dropped; the byte starts anew
       break;
@@ -271,7 +342,7 @@ std::optional<Key> KeyDecoder::feed(unsigned char byte) {
       return std::nullopt;
     case State::string:
       if (byte == escapeByte) state_ = State::stringEscape;
-      if (byte == 0x07) state_ = State::ground;
+      if (byte == bellByte) state_ = State::ground;
       return std::nullopt;
     case State::stringEscape:
       if (byte == '\\') {
@@ -309,9 +380,21 @@ std::optional<Key> KeyDecoder::feed(unsigned char byte) {
   }
   if (byte < 0x20) return std::nullopt;
   if (byte < 0x80) return Key{Key::Kind::character, static_cast<char>(byte)};
-  remaining_ = (byte >> 5) == 0x6 ? 1 : (byte >> 4) == 0xE ? 2 : (byte >> 3) == 0x1E ? 3 : 0;
-  if (remaining_ == 0) return std::nullopt;  // not the first byte of a character
-  utf8_.assign(1, static_cast<char>(byte));
+  if ((byte >> 5) == 0x6) {
+    remaining_ = 1;
+    utf8_ = byte & 0x1Fu;
+    utf8Least_ = 0x80;
+  } else if ((byte >> 4) == 0xE) {
+    remaining_ = 2;
+    utf8_ = byte & 0x0Fu;
+    utf8Least_ = 0x800;
+  } else if ((byte >> 3) == 0x1E) {
+    remaining_ = 3;
+    utf8_ = byte & 0x07u;
+    utf8Least_ = 0x10000;
+  } else {
+    return std::nullopt;  // not the first byte of a character
+  }
   state_ = State::utf8;
   return std::nullopt;
 }
@@ -328,17 +411,9 @@ bool runCommand(const std::vector<std::string>& argv) {
   if (::pipe2(report, O_CLOEXEC) != 0) return false;
 
   // Like a shell waiting for its command: Ctrl-C and Ctrl-\ belong to the command.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction wakeOnChild {};
-  wakeOnChild.sa_handler = [](int) {
-    const int savedErrno = errno;
-    wake();
-    errno = savedErrno;
-  };
-  sigemptyset(&wakeOnChild.sa_mask);
-  wakeOnChild.sa_flags = static_cast<int>(SA_NOCLDSTOP);
+  const struct sigaction ignore = disposition(SIG_IGN);
+  const struct sigaction standard = disposition(SIG_DFL);
+  const struct sigaction wakeOnChild = disposition(wakeOnly, SA_NOCLDSTOP);
   struct sigaction oldInt {}, oldQuit {}, oldChild {};
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
@@ -357,12 +432,9 @@ bool runCommand(const std::vector<std::string>& argv) {
     return false;
   }
   if (child == 0) {
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD,
-                             SIGPIPE, SIGTTIN, SIGTTOU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-      ::sigaction(signal, &standard, nullptr);
+    // Only async-signal-safe calls from here to exec.
+    for (int signal = 1; signal < NSIG; ++signal)
+      ::sigaction(signal, sigismember(&startedIgnored, signal) == 1 ? &ignore : &standard, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -451,8 +523,8 @@ struct Terminal::State {
 
 void Terminal::State::enter() {
   if (entered) return;
+  sessionActive = 1;  // first: from the change of modes on, every exit path undoes it
   ::tcsetattr(in, TCSANOW, &raw);
-  sessionActive = 1;
   entered = true;
   std::string bytes = "\x1b[?1049h\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
   if (setSixelDisplay) bytes += sixelDisplayOff;
@@ -462,13 +534,7 @@ void Terminal::State::enter() {
 
 void Terminal::State::leave() {
   if (!entered) return;
-  std::string bytes;
-  if (protocol == GraphicsProtocol::kitty) bytes += kittyDeleteSequence;
-  if (setSixelDisplay) bytes += sixelDisplayOn;
-  bytes += leaveSequence;
-  writeAll(out, bytes);
-  ::tcsetattr(in, TCSANOW, &savedTermios);
-  sessionActive = 0;
+  restoreTerminalNow();
   entered = false;
 }
 
@@ -511,9 +577,10 @@ void Terminal::State::askGraphics() {
   }
   const GraphicsReplies read = readGraphicsReplies(replies);
   protocol = read.complete ? read.protocol() : GraphicsProtocol::braille;
-  // Keys typed meanwhile stay input; a reply cut short by the time limit is dropped whole.
+  // Keys typed meanwhile stay input. The start of a reply cut short by the time limit goes to
+  // the key decoder too, which then takes the rest of it, coming later, as one sequence.
   input += read.other;
-  if (read.complete) input.append(replies, read.used);
+  input.append(replies, read.used);
   deleteKittyImages = protocol == GraphicsProtocol::kitty;
   if (protocol == GraphicsProtocol::sixel && read.sixelDisplayMode == 1) {
     setSixelDisplay = 1;
@@ -569,7 +636,7 @@ void Terminal::State::paint() {
     if (shown != Shown::enlarge) {
       bytes = "\x1b[0m\x1b[H\x1b[2JPlease enlarge the terminal to at least 80 x 25 (now " +
               std::to_string(columns) + " x " + std::to_string(rows) + ")";
-      if (protocol == GraphicsProtocol::kitty) bytes.insert(0, kittyDeleteSequence);
+      if (protocol == GraphicsProtocol::kitty) bytes.insert(0, kittyDeleteAll());
       send(bytes);
       shown = Shown::enlarge;
       pen = PaintState{};
@@ -589,7 +656,7 @@ void Terminal::State::paint() {
     // Something else stands on the terminal: clear it (with any image) and paint all. The
     // graphics screen is cleared to black with a white pen, so that the terminal's cursor,
     // drawn in the colours of its cell, shows over the picture.
-    if (protocol == GraphicsProtocol::kitty) bytes += kittyDeleteSequence;
+    if (protocol == GraphicsProtocol::kitty) bytes += kittyDeleteAll();
     bytes += "\x1b[0m";
     pen = PaintState{};
     if (wanted != Shown::text) selectColours(bytes, 15, 0, depth, pen);
@@ -649,7 +716,7 @@ void Terminal::State::paintPicture(std::string& bytes, int first) {
 
   if (protocol == GraphicsProtocol::kitty) {
     if (fresh || count > kittyRowsForWhole) {
-      bytes += kittyDeleteSequence;
+      bytes += kittyDeleteAll();
       moveCursor(bytes, 1, 1, pen);
       bytes += kittyImage(now, first, visible, kittyPicture, 0);
     } else {
@@ -742,7 +809,7 @@ Terminal::Terminal(DisplayFacility& display) : state_(new State(display)) {
   ::cfmakeraw(&s.raw);
   s.raw.c_cc[VMIN] = 1;
   s.raw.c_cc[VTIME] = 0;
-  installFatalHandlers();
+  installEndingHandlers();
   s.enter();
   s.querySize();
   s.askGraphics();
@@ -750,7 +817,7 @@ Terminal::Terminal(DisplayFacility& display) : state_(new State(display)) {
 
 Terminal::~Terminal() {
   state_->leave();
-  removeFatalHandlers();
+  removeEndingHandlers();
   deleteKittyImages = 0;
   setSixelDisplay = 0;
   delete state_;

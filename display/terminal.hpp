@@ -29,6 +29,13 @@ void installSignalHandlers();
 int pendingSignal();
 /// Throws Interrupted when a stop signal has been recorded.
 void throwIfInterrupted();
+/// Waits until `fd` has bytes to read (or its end, or an error), or a stop signal has been
+/// recorded, so that one that comes just before a read is not slept through. Check
+/// throwIfInterrupted() after.
+void awaitInput(int fd);
+/// Writes all of `bytes` to `fd`: again after an interruption or a partial write, waiting while a
+/// non-blocking descriptor is full. False with errno set when the write fails. Async-signal-safe.
+bool writeAll(int fd, std::string_view bytes);
 
 /// One key of terminal input.
 struct Key {
@@ -38,10 +45,12 @@ struct Key {
 };
 
 /// Terminal input bytes to keys. UTF-8 characters become code page 866 bytes ('?' where there
-/// is none); escape sequences (cursor and function keys, mouse reports, paste markers, answers
-/// to queries) are taken whole and give nothing; Enter is CR or LF, and an LF right after a CR
-/// belongs to it; Backspace is DEL or BS; Ctrl-Z and Ctrl-D end the input; Ctrl-C interrupts.
-/// Other control bytes are dropped.
+/// is none); malformed UTF-8 (cut, overlong, surrogates) gives nothing. Escape sequences (cursor
+/// and function keys, mouse reports, paste markers, answers to queries) are taken whole and give
+/// nothing; a control byte or a non-ASCII byte that cannot belong to the sequence under way ends
+/// it and is taken as typed. Enter is CR or LF, and an LF right after a CR belongs to it;
+/// Backspace is DEL or BS; Ctrl-Z and Ctrl-D end the input; Ctrl-C interrupts. Other control
+/// bytes are dropped.
 class KeyDecoder {
  public:
   /// Takes one byte; gives the key it completes, if any.
@@ -54,9 +63,12 @@ class KeyDecoder {
 
  private:
   enum class State { ground, escape, csi, mouse, ss3, string, stringEscape, utf8 };
+  /// True when `byte` cannot continue the sequence under way and starts afresh instead.
+  bool cutsSequence(unsigned char byte) const;
   State state_ = State::ground;
   int remaining_ = 0;           // bytes still due: of a UTF-8 character or a mouse report
-  std::string utf8_;            // the UTF-8 character so far
+  char32_t utf8_ = 0;           // the UTF-8 character so far
+  char32_t utf8Least_ = 0;      // the least character its length may encode (less: overlong)
   bool csiStart_ = false;       // the byte after ESC [ is next
   bool afterCarriageReturn_ = false;
 };
@@ -65,7 +77,9 @@ class KeyDecoder {
 /// be started. The command's outcome is not reported. While it runs, SIGINT and SIGQUIT are
 /// left to the command (as a shell leaves Ctrl-C to the command it waits for); SIGTERM and
 /// SIGHUP are passed on to it and stay recorded, for throwIfInterrupted() afterwards. The
-/// command starts with the default signal dispositions.
+/// command starts with no signal blocked and every signal at its default, except those this
+/// process was started with ignored: they stay ignored, as a shell passes them on (interrupt,
+/// job control and fault signals aside, which the command always gets at their default).
 bool runCommand(const std::vector<std::string>& argv);
 
 /// The terminal session: raw mode and the alternate screen from construction to destruction,

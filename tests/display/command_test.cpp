@@ -61,7 +61,13 @@ TEST_F(RunCommand, TheCommandStartsWithDefaultSignals) {
     if (line.rfind("SigIgn:", 0) == 0) inherited = line;
   ASSERT_FALSE(inherited.empty());
   installSignalHandlers();  // records some, ignores SIGPIPE
-  ASSERT_TRUE(runCommand({"sh", "-c", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > \"$0\"", file("signals")}));
+  // The program itself may ignore more later, as it does SIGXFSZ.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &before);
+  const bool started = runCommand({"sh", "-c", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > \"$0\"", file("signals")});
+  sigaction(SIGXFSZ, &before, nullptr);
+  ASSERT_TRUE(started);
   EXPECT_EQ(read(file("signals")), "SigBlk:\t0000000000000000\n" + inherited + "\n");
   // Ctrl-C reaches the command as it would from a shell: it stops it.
   ASSERT_TRUE(runCommand({"sh", "-c", "kill -INT $$; touch \"$0\"", file("survived")}));

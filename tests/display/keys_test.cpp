@@ -58,6 +58,22 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
       {"no code page 866 byte", "€", "?"},
       {"a cut character", "\xd0" "a", "a"},
       {"a stray continuation byte", "\x80" "a", "a"},
+      {"beyond the basic plane", "\xf0\x9f\x98\x80", "?"},
+      // Malformed UTF-8 is dropped: an overlong form never smuggles in a control byte.
+      {"an overlong NUL", "\xc0\x80" "a", "a"},
+      {"an overlong escape", "\xe0\x80\x9b" "[A", "[A"},
+      {"an overlong letter", "\xc1\x81", ""},
+      {"a surrogate", "\xed\xa0\x80" "a", "a"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80" "a", "a"},
+      // A control byte or a character cannot be part of a sequence: it cuts the sequence short
+      // and counts as typed (an Alt key such as Alt+] must not swallow Enter or Ctrl-C).
+      {"Enter cuts a control sequence", "\x1b[12\r", "<enter>"},
+      {"Ctrl-C cuts a string", "\x1b]abc\x03", "<ctrl-c>"},
+      {"Ctrl-D cuts a device control string", "\x1bP\x04", "<end>"},
+      {"Enter right after Escape", "\x1b\r", "<enter>"},
+      {"Enter after ESC O", "\x1bO\r", "<enter>"},
+      {"a letter cuts a control sequence", "\x1b[1Ж", "\x86"},
+      {"a bell still ends a string", "\x1b]11;?\x07" "b", "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

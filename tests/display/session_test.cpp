@@ -180,6 +180,11 @@ TEST(Session, GivesTheTerminalBackOnEveryExit) {
       {"SIGHUP while waiting", "read", SIGHUP, false, 2, "stopped by signal 1"},
       {"SIGINT while waiting", "read", SIGINT, false, 2, "stopped by signal 2"},
       {"abort", "abort", 0, true, SIGABRT, ""},
+      {"exit()", "exit", 0, false, 3, ""},
+      // Signals whose default is to end the process end it as ever, the terminal given back.
+      {"SIGUSR1 while waiting", "read", SIGUSR1, true, SIGUSR1, ""},
+      {"SIGALRM while waiting", "read", SIGALRM, true, SIGALRM, ""},
+      {"SIGQUIT while waiting", "read", SIGQUIT, true, SIGQUIT, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -353,6 +358,7 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
   const struct {
     const char* what;
     std::string reply;  // to the query; empty: no answer
+    std::string late;   // the rest of the reply, sent after the time limit
     bool inTmux;
     int rows;
     std::string picture;  // found in the first picture
@@ -360,15 +366,18 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
     std::string back;     // found on the way back to text mode
     std::string last;     // found in the last bytes of the session
   } cases[] = {
-      {"sixel", "\x1b[?62;4;6c", false, 31, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
+      {"sixel", "\x1b[?62;4;6c", "", false, 31, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
       // The last row stays free: an image there would scroll the screen.
-      {"sixel, 30 rows", "\x1b[?62;4;6c", false, 30, "\x1bPq\"1;1;640;464", "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
-      {"sixel, display mode set", "\x1b[?80;1$y\x1b[?62;4;6c", false, 31, "\x1b[?80l", "\x1bPq", "\x1b[2J",
+      {"sixel, 30 rows", "\x1b[?62;4;6c", "", false, 30, "\x1bPq\"1;1;640;464", "\x1bPq\"1;1;640;48#", "\x1b[2J",
+       leave},
+      {"sixel, display mode set", "\x1b[?80;1$y\x1b[?62;4;6c", "", false, 31, "\x1b[?80l", "\x1bPq", "\x1b[2J",
        "\x1b[?80h\x1b[0m" + leave},
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", false, 31, "\x1b_Ga=T,f=100", ",r=1,", "\x1b_Ga=d",
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", "", false, 31, "\x1b_Ga=T,f=100", ",r=1,", "\x1b_Ga=d",
        "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m" + leave},
-      {"no answer", "", false, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
-      {"tmux", "", true, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
+      {"no answer", "", "", false, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
+      // The end of a reply that comes too late is not taken for typed characters.
+      {"an answer cut by the time limit", "\x1b[?62;", "4c", false, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
+      {"tmux", "", "", true, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,9 +390,10 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
       const auto asked = Clock::now();
       if (!c.reply.empty()) pty.send(c.reply);
       ASSERT_TRUE(pty.waitFor(c.picture)) << testing::PrintToString(pty.output().substr(0, 300));
-      if (c.reply.empty()) {
+      if (c.reply.empty() || !c.late.empty()) {
         EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(150));
       }
+      if (!c.late.empty()) pty.send(c.late);
     }
     pty.quiet(200);
     std::size_t from = pty.output().size();

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,11 @@ struct Finished {
 };
 
 // Runs the probe in stream mode; `output` names a file for standard output (empty: a pipe;
-// "closed": a pipe whose reading end is closed).
-Finished runStream(const std::string& input, const std::string& text, const std::string& output = "") {
+// "closed": a pipe whose reading end is closed). With `nonBlocking` both pipes are set
+// non-blocking for the probe, its input comes only after `delayMs` and its output is read only
+// that long after.
+Finished runStream(const std::string& input, const std::string& text, const std::string& output = "",
+                   bool nonBlocking = false, int delayMs = 0) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -30,6 +34,8 @@ Finished runStream(const std::string& input, const std::string& text, const std:
       dup2(open(output.c_str(), O_WRONLY), 1);
     dup2(err[1], 2);
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (nonBlocking)
+      for (const int fd : {0, 1}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     execl(ORMA_TERMINAL_PROBE, ORMA_TERMINAL_PROBE, "stream", text.c_str(), nullptr);
     _exit(126);
   }
@@ -37,8 +43,15 @@ Finished runStream(const std::string& input, const std::string& text, const std:
   close(out[1]);
   close(err[1]);
   if (output == "closed") close(out[0]);
+  usleep(static_cast<useconds_t>(delayMs) * 1000);
+  // A probe that has ended already makes this a failed write, not the end of the test program.
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &before);
   EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  sigaction(SIGPIPE, &before, nullptr);
   close(in[1]);
+  usleep(static_cast<useconds_t>(delayMs) * 1000);
   Finished run;
   pollfd p[2] = {{err[0], POLLIN, 0}, {output == "closed" ? -1 : out[0], POLLIN, 0}};
   while (p[0].fd >= 0 || p[1].fd >= 0) {
@@ -76,6 +89,20 @@ TEST(StreamMode, LinesInAndTextOut) {
     const Finished run = runStream(c.input, c.text);
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
     EXPECT_EQ(run.out, c.out);
+  }
+}
+
+// Standard input and output left non-blocking by whoever shared them: the program waits for
+// input that has not come yet and for a full pipe to drain, as it would when blocking.
+TEST(StreamMode, NonBlockingStreamsAreWaitedFor) {
+  const std::string text(100000, 'x');  // more than a pipe holds
+  for (const bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+    const Finished run = runStream("abc\n", text, "", nonBlocking, 300);
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.err;
+    const std::string expected = "616263\n" + text;
+    EXPECT_TRUE(run.out == expected) << run.out.size() << " bytes, not " << expected.size() << ": "
+                                     << testing::PrintToString(run.out.substr(0, 40));
   }
 }
 

@@ -3,9 +3,10 @@
 //   text     shows a text screen and ends normally
 //   throw    shows a text screen and ends by an exception
 //   abort    shows a text screen and aborts
+//   exit     shows a text screen and calls exit(3)
 //   read     reads lines until the end of input; after the session prints each as hex
 //   command  reads lines until the end of input, running each with sh -c in the normal screen
-//   graphics draws a small picture in mode 18, reads lines at its prompt, then text mode
+//   graphics draws the chart in mode 18, reads lines at its prompt, then text mode
 //   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
 //   stream   stream mode: copies input lines to output as hex, then writes the argument text
 // After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/display_chart.hpp"
 #include "display/display_facility.hpp"
 #include "display/terminal.hpp"
 #include "records/cp866.hpp"
@@ -53,24 +55,7 @@ void textScreen(DisplayFacility& d) {
 }
 
 void picture(DisplayFacility& d, bool labels) {
-  d.clearScreen();
-  d.setScreenMode(18);
-  d.setPenColour(10);
-  d.drawRectangle(2, 4, 40, 636, 450);
-  d.setPenColour(7);
-  d.drawRectangle(2, 65, 60, 590, 400);
-  for (int i = 1; i <= 15; ++i) {
-    d.movePen(65 + 35 * (i - 1), 60);
-    d.drawLineTo(65 + 35 * (i - 1), 400);
-  }
-  d.setPenColour(13);
-  d.movePen(65, 382);
-  d.drawLineTo(310, 148);
-  d.drawLineTo(590, 139);
-  d.setPenColour(11);
-  d.movePen(65, 390);
-  d.drawLineTo(310, 200);
-  d.drawLineTo(590, 100);
+  drawChart(d);
   if (labels) {
     d.setTextWindow(1, 1, 30, 80);
     d.setTextColour(13);
@@ -87,7 +72,7 @@ void picture(DisplayFacility& d, bool labels) {
   } else {
     d.setTextPosition(28, 1);
   }
-  d.consoleWrite("\r\n\r\n      PRESS KEY \" ENTER \"\r\n");
+  showChartPrompt(d);
 }
 
 int session(const std::string& what) {
@@ -96,7 +81,8 @@ int session(const std::string& what) {
   bool ended = false;
   {
     Terminal terminal(display);
-    if (what == "read" || what == "text" || what == "throw" || what == "abort" || what == "command")
+    if (what == "read" || what == "text" || what == "throw" || what == "abort" || what == "exit" ||
+        what == "command")
       textScreen(display);
     if (what == "text") {
       terminal.present();
@@ -106,6 +92,9 @@ int session(const std::string& what) {
     } else if (what == "abort") {
       terminal.present();
       std::abort();
+    } else if (what == "exit") {
+      terminal.present();
+      std::exit(3);
     } else if (what == "read") {
       while (std::optional<std::string> line = terminal.readLine()) lines.push_back(*line);
       ended = true;
