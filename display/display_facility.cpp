@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "display/font.hpp"
@@ -191,12 +192,17 @@ void DisplayFacility::scrollUp(const Window& area, Cell fill) {
     for (int c = area.left; c <= area.right; ++c) cells_.at(r, c) = cells_.at(r + 1, c);
   for (int c = area.left; c <= area.right; ++c) cells_.at(area.bottom, c) = fill;
   if (!graphics_) return;
+  // The pixels of the area move up one text row, span by span; the row that comes in is blank.
   const int x0 = glyphWidth * (area.left - 1), x1 = glyphWidth * area.right;
   const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
-  for (int y = yTop; y < yBottom; ++y)
-    for (int x = x0; x < x1; ++x)
-      picture_.set(x, y,
-                   y + glyphHeight < yBottom ? picture_.at(x, y + glyphHeight) : fill.background);
+  const auto span = static_cast<std::size_t>(x1 - x0);
+  const auto pixel = [this](int x, int y) {
+    return picture_.data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width + x;
+  };
+  for (int y = yTop; y + glyphHeight < yBottom; ++y)
+    std::memmove(pixel(x0, y), pixel(x0, y + glyphHeight), span);
+  for (int y = std::max(yTop, yBottom - glyphHeight); y < yBottom; ++y)
+    std::memset(pixel(x0, y), fill.background, span);
 }
 
 DisplayFacility::Point DisplayFacility::toPixel(double x, double y) {
