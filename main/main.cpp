@@ -40,9 +40,6 @@ class TerminalSource final : public ConsoleSource {
 
 // Standard output or input refused by the system is a failed console transfer, reported with
 // the codes the file channels give a refused write and a refused read.
-constexpr std::string_view refusedWrite = "F6422";
-constexpr std::string_view refusedRead = "F6501";
-
 /// Runs one transfer on standard output or input; its failure becomes the console's run-time
 /// error for `operation` with the system's reason.
 template <class Transfer>
@@ -57,10 +54,10 @@ auto consoleTransfer(std::string_view code, std::string_view operation, Transfer
 class StreamSink final : public ConsoleSink {
  public:
   void write(std::string_view cp866) override {
-    consoleTransfer(refusedWrite, "WRITE", [&] { out_.write(cp866); });
+    consoleTransfer(TransferCode::writeRefused, "WRITE", [&] { out_.write(cp866); });
   }
   void flush() {
-    consoleTransfer(refusedWrite, "WRITE", [&] { out_.flush(); });
+    consoleTransfer(TransferCode::writeRefused, "WRITE", [&] { out_.flush(); });
   }
 
  private:
@@ -74,7 +71,7 @@ class StreamSource final : public ConsoleSource {
   /// read.
   std::optional<std::string> readLine() override {
     output_.flush();
-    return consoleTransfer(refusedRead, "READ", [&] { return in_.readLine(); });
+    return consoleTransfer(TransferCode::endOfFile, "READ", [&] { return in_.readLine(); });
   }
 
  private:

@@ -68,7 +68,7 @@ void readNumber(Console& channel, Target& target) {
   channel.endOpenLine();
   for (;;) {
     const std::optional<std::string> line = channel.source().readLine();
-    if (!line) entryFault("F6501", "end of input: the console input ended while a number was awaited");
+    if (!line) entryFault(TransferCode::endOfFile, "end of input: the console input ended while a number was awaited");
     // A line end left in the line ends the line there.
     const std::string_view s = std::string_view(*line).substr(0, line->find_first_of("\r\n"));
     std::size_t i = 0;

@@ -33,6 +33,14 @@ class RunTimeError : public std::runtime_error {
   std::string code_, operation_, file_, reason_;
 };
 
+/// Codes of the run-time errors that the channels themselves raise (the number readers add
+/// F6100, F6101, F6103, F6502 and F6504 for what a field or entry holds).
+struct TransferCode {
+  static constexpr std::string_view endOfFile = "F6501";     ///< read past the end, or refused
+  static constexpr std::string_view openFailed = "F6414";    ///< neither opened nor created
+  static constexpr std::string_view writeRefused = "F6422";  ///< write refused, disk full
+};
+
 /// One value for an output layout: an integer (I), a real (F) or a character value (A, A1),
 /// whose declared length is the length of the view. All text is code page 866.
 using Value = std::variant<std::int32_t, float, std::string_view>;

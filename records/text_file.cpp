@@ -20,10 +20,6 @@ namespace {
 constexpr std::size_t readChunk = 64 * 1024;
 constexpr std::size_t pendingLimit = 64 * 1024;  // written records beyond this go to disk at once
 
-constexpr std::string_view openError = "F6414";
-constexpr std::string_view writeError = "F6422";
-constexpr std::string_view endOfFile = "F6501";
-
 std::string systemReason(int error) { return std::strerror(error); }
 
 std::string lines(long n) { return n == 1 ? "1 line" : std::to_string(n) + " lines"; }
@@ -88,7 +84,7 @@ TextFile::~TextFile() {
 TextFile openTextFile(std::string_view name) {
   const std::string path(name);
   const auto refuse = [&](const std::string& reason) -> TextFile {
-    throw RunTimeError(openError, "OPEN", path, reason);
+    throw RunTimeError(TransferCode::openFailed, "OPEN", path, reason);
   };
   if (path.empty()) return refuse("a file needs a name");
   if (path.find('\0') != std::string::npos) return refuse("the file name holds a character of code 0");
@@ -139,7 +135,7 @@ void closeTextFile(TextFile& file) {
     throw;
   }
   if (::close(std::exchange(file.fd_, -1)) != 0 && errno != EINTR)
-    throw RunTimeError(writeError, "CLOSE", file.name_,
+    throw RunTimeError(TransferCode::writeRefused, "CLOSE", file.name_,
                        "the system did not confirm that " + file.name_ + " was written: " + systemReason(errno));
 }
 
@@ -147,13 +143,13 @@ void closeTextFile(TextFile& file) {
 
 void TextFile::startWriting() {
   if (!writable_)
-    throw RunTimeError(writeError, "WRITE", name_,
+    throw RunTimeError(TransferCode::writeRefused, "WRITE", name_,
                        name_ + " could be opened for reading only, so nothing can be written to it");
   // The records replace everything from the current position on; read-ahead is dropped.
   const long long at = inputOffset_ + static_cast<long long>(readPos_);
   if (regular_) {
     if (::ftruncate(fd_, static_cast<off_t>(at)) != 0 || ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0)
-      throw RunTimeError(writeError, "WRITE", name_,
+      throw RunTimeError(TransferCode::writeRefused, "WRITE", name_,
                          "the system refused to empty " + name_ + " for the new records: " + systemReason(errno));
   }
   input_.clear();
@@ -171,7 +167,7 @@ void TextFile::flush() {
       if (errno == EINTR) continue;
       const int error = errno;
       pending_.erase(0, done);
-      throw RunTimeError(writeError, "WRITE", name_,
+      throw RunTimeError(TransferCode::writeRefused, "WRITE", name_,
                          "the system refused to write " + name_ + ": " + systemReason(error));
     }
     done += static_cast<std::size_t>(n);
@@ -210,7 +206,7 @@ bool TextFile::fill(std::size_t bytes) {
     input_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n < 0) {
       if (error == EINTR) continue;
-      throw RunTimeError(endOfFile, "READ", name_, "the system refused to read " + name_ + ": " + systemReason(error));
+      throw RunTimeError(TransferCode::endOfFile, "READ", name_, "the system refused to read " + name_ + ": " + systemReason(error));
     }
     if (n == 0) inputEnded_ = true;
   }
@@ -248,11 +244,11 @@ void TextFile::skipRestOfLine() {
 
 void TextFile::beginLine() {
   if (!readable_)
-    throw RunTimeError(endOfFile, "READ", name_,
+    throw RunTimeError(TransferCode::endOfFile, "READ", name_,
                        name_ + " could be opened for writing only, so nothing can be read from it");
   if (!fill(1)) {
     const std::string held = line_ == 0 ? name_ + " is empty" : name_ + " has " + lines(line_);
-    throw RunTimeError(endOfFile, "READ", name_,
+    throw RunTimeError(TransferCode::endOfFile, "READ", name_,
                        "end of file: " + held + ", and line " + std::to_string(line_ + 1) + " was to be read");
   }
   ++line_;
