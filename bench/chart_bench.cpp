@@ -3,17 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "chart/chart.hpp"
+#include "dialog/screen_sink.hpp"
 
 namespace {
-
-class ScreenSink : public orma::ConsoleSink {
- public:
-  explicit ScreenSink(orma::DisplayFacility& display) : display_(display) {}
-  void write(std::string_view cp866) override { display_.consoleWrite(cp866); }
-
- private:
-  orma::DisplayFacility& display_;
-};
 
 class NoInput : public orma::ConsoleSource {
  public:
@@ -28,7 +20,7 @@ void BM_DrawResponseChart(benchmark::State& state) {
   orma::computeFrequencyResponse(catalog, orma::WallInput{1, 0.12f}, result);
 
   orma::DisplayFacility display;
-  ScreenSink sink(display);
+  orma::ScreenSink sink(display);
   NoInput keys;
   orma::Console console(sink, keys);
   std::uint8_t seen = 0;

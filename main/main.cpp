@@ -13,20 +13,11 @@
 #include "display/display_facility.hpp"
 #include "display/terminal.hpp"
 #include "records/records.hpp"
+#include "dialog/screen_sink.hpp"
 
 namespace {
 
 using namespace orma;
-
-/// Console output onto the screen model.
-class ScreenSink final : public ConsoleSink {
- public:
-  explicit ScreenSink(DisplayFacility& display) : display_(display) {}
-  void write(std::string_view cp866) override { display_.consoleWrite(cp866); }
-
- private:
-  DisplayFacility& display_;
-};
 
 /// Console input typed at the terminal, echoed into the screen model.
 class TerminalSource final : public ConsoleSource {

@@ -23,6 +23,7 @@
 #include "display/screen.hpp"
 #include "records/records.hpp"
 #include "tests/e2e/xterm_session.hpp"
+#include "dialog/screen_sink.hpp"
 
 #ifndef ORMA_BINARY
 #error "ORMA_BINARY must name the program under test"
@@ -96,15 +97,6 @@ class ScriptedKeyboard final : public ConsoleSource {
 
   std::vector<Wait> waits;
   std::optional<Shot> menu;
-
- private:
-  DisplayFacility& display_;
-};
-
-class ScreenSink final : public ConsoleSink {
- public:
-  explicit ScreenSink(DisplayFacility& display) : display_(display) {}
-  void write(std::string_view cp866) override { display_.consoleWrite(cp866); }
 
  private:
   DisplayFacility& display_;
