@@ -8,40 +8,23 @@
 #include <vector>
 
 #include "tests/e2e/run.hpp"
+#include "tests/records/working_directory.hpp"
 #include "tests/e2e/tmux.hpp"
 
 namespace orma::e2e {
 namespace {
 
-std::vector<std::string> catalogueLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    const std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::string joinLines(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const std::string& line : lines) s += line + "\r\n";
-  return s;
-}
+using orma::testing::catalogueText;
+using orma::testing::fileRecords;
 
 /// The shipped catalogue with columns [first, first + text.size()) of line `line` replaced.
 std::string catalogueWith(int line, int first, const std::string& text) {
-  auto lines = catalogueLines(shippedCatalogue());
+  auto lines = fileRecords(shippedCatalogue());
   std::string& l = lines.at(static_cast<std::size_t>(line - 1));
   if (l.size() < static_cast<std::size_t>(first - 1) + text.size())
     l.resize(static_cast<std::size_t>(first - 1) + text.size(), ' ');
   l.replace(static_cast<std::size_t>(first - 1), text.size(), text);
-  return joinLines(lines);
+  return catalogueText(lines);
 }
 
 std::string expected(const std::string& name) {
@@ -79,9 +62,9 @@ TEST(StreamRun, ChartShownAgainChangesNothingInTheReport) {
 TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
   // Names and header lines holding a terminal title sequence, BEL, CR and NUL.
   std::string hostile = catalogueWith(1, 2, "\x1b]2;owned\x07\r\x1b[2J");
-  auto lines = catalogueLines(hostile);
+  auto lines = fileRecords(hostile);
   lines[7].replace(6, 13, std::string("\x1b[31m\x07\r\0\x0e\x1b", 11) + "ZZ");
-  hostile = joinLines(lines);
+  hostile = catalogueText(lines);
   Workplace place;
   place.write("DAT1", hostile);
   const Outcome run = runStream(place, standardAnswers());
@@ -204,10 +187,10 @@ TEST(StreamRun, MissingCatalogueIsCreatedEmpty) {
 }
 
 TEST(StreamRun, ShortCatalogueShowsWhatItReadBeforeStopping) {
-  auto lines = catalogueLines(shippedCatalogue());
+  auto lines = fileRecords(shippedCatalogue());
   lines.resize(12);  // the header and five materials
   Workplace place;
-  place.write("DAT1", joinLines(lines));
+  place.write("DAT1", catalogueText(lines));
   const Outcome run = runStream(place, fullRun);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(errorHead(run.err), "run-time error F6501: READ(DAT1)");
@@ -255,9 +238,9 @@ TEST(StreamRun, FilesThePermissionsKeepAwayStopAtOpen) {
 }
 
 TEST(StreamRun, HugeCatalogueAndLongLinesAreReadAsUsual) {
-  auto lines = catalogueLines(shippedCatalogue());
+  auto lines = fileRecords(shippedCatalogue());
   lines[0] = " " + std::string(1 << 20, 'H');  // a header line of a mebibyte
-  std::string bytes = joinLines(lines);
+  std::string bytes = catalogueText(lines);
   bytes += std::string(100u << 20, 'z');  // 100 MB after the 21 lines, never read
   Workplace place;
   place.write("DAT1", bytes);
