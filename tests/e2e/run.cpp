@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/e2e/tmux.hpp"
@@ -57,8 +58,33 @@ bool Workplace::exists(const std::string& name) const {
 
 namespace {
 
+/// A copy of the program that any user can run, for as long as it lives: the build may lie in
+/// a folder only its owner can enter.
+class ProgramCopy {
+ public:
+  ProgramCopy() : dir_(makeTempDirectory()) {
+    namespace fs = std::filesystem;
+    fs::copy_file(programPath(), path());
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
+  ~ProgramCopy() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  ProgramCopy(const ProgramCopy&) = delete;
+  ProgramCopy& operator=(const ProgramCopy&) = delete;
+  std::string path() const { return dir_ + "/orma"; }
+
+ private:
+  std::string dir_;
+};
+
 Outcome runProgramIn(const Workplace& place, const std::string& input, long fileSizeLimit,
                      bool unprivileged) {
+  std::optional<ProgramCopy> copy;
+  if (unprivileged && geteuid() == 0) copy.emplace();
+  const std::string program = copy ? copy->path() : programPath();
   // The input lives outside the workplace, which a test may have locked down.
   char inputPath[] = "/tmp/orma-e2e-input-XXXXXX";
   const int inputFd = mkstemp(inputPath);
@@ -87,7 +113,6 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, long file
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    const std::string program = programPath();
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
