@@ -14,6 +14,15 @@
 namespace orma {
 namespace {
 
+/// The "SigIgn:" line of this process as it started, before any test changed a disposition.
+const std::string ignoredAtStart = [] {
+  std::ifstream self("/proc/self/status");
+  std::string line;
+  while (std::getline(self, line))
+    if (line.rfind("SigIgn:", 0) == 0) return line;
+  return std::string();
+}();
+
 class RunCommand : public testing::Test {
  protected:
   void SetUp() override {
@@ -54,18 +63,18 @@ TEST_F(RunCommand, StartsTheCommandAndWaitsForIt) {
 
 TEST_F(RunCommand, TheCommandStartsWithDefaultSignals) {
   // Signals this process was started with ignored stay ignored for the command, as a shell
-  // passes them on; nothing the program itself ignores or blocks reaches it.
-  std::ifstream self("/proc/self/status");
-  std::string line, inherited;
-  while (std::getline(self, line))
-    if (line.rfind("SigIgn:", 0) == 0) inherited = line;
+  // passes them on; nothing the program itself ignores or blocks reaches it. The reader execs
+  // in place of the shell, so the state it reports is that of the started process itself (a
+  // shell waiting for a child of its own may have its signals blocked meanwhile).
+  const std::string& inherited = ignoredAtStart;
   ASSERT_FALSE(inherited.empty());
   installSignalHandlers();  // records some, ignores SIGPIPE
   // The program itself may ignore more later, as it does SIGXFSZ.
   struct sigaction ignore {}, before {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
-  const bool started = runCommand({"sh", "-c", "grep -E '^Sig(Ign|Blk)' /proc/$$/status > \"$0\"", file("signals")});
+  const bool started = runCommand(
+      {"sh", "-c", "exec grep -E '^Sig(Ign|Blk)' /proc/self/status > \"$0\"", file("signals")});
   sigaction(SIGXFSZ, &before, nullptr);
   ASSERT_TRUE(started);
   EXPECT_EQ(read(file("signals")), "SigBlk:\t0000000000000000\n" + inherited + "\n");
