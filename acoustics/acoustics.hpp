@@ -42,8 +42,8 @@ using BandLevels = std::array<float, bandCount + 1>;
 struct InsulationResult {
   float m = 0;    ///< surface density, kg/m²
   float fgr = 0;  ///< "fгр", limit frequency kept, Hz: 45, 62.5, 125, 250, 500, 1000, 2000 or 4000
-  BandLevels R{};  ///< insulation, dB
-  float DB = 0;   ///< shift of the normative curve, whole dB
+  BandLevels R{};       ///< insulation, dB
+  float DB = 0;         ///< shift of the normative curve, whole dB
   std::int32_t Iv = 0;  ///< "Iв", insulation index, 50 + DB
 };
 

@@ -13,8 +13,8 @@
 
 namespace orma {
 
-const BandLevels BandFrequencies{0,    100,  125,  160,  200,  250,  320,  400,  500,
-                                 630,  800,  1000, 1250, 1600, 2000, 2500, 3200, 4000};
+const BandLevels BandFrequencies{0,   100, 125,  160,  200,  250,  320,  400,  500,
+                                 630, 800, 1000, 1250, 1600, 2000, 2500, 3200, 4000};
 
 const std::array<OctaveBand, octaveBandCount + 1> OctaveBands{{
     {0, 0, 0},  // unused

@@ -4,8 +4,8 @@
 
 namespace orma {
 
-const BandLevels NormativeCurve{0,  27, 32, 37, 42, 45, 48, 51, 53, 55,
-                                56, 56, 56, 56, 56, 55, 54, 52};
+const BandLevels NormativeCurve{0,  27, 32, 37, 42, 45, 48, 51, 53,
+                                55, 56, 56, 56, 56, 56, 55, 54, 52};
 
 namespace {
 

@@ -52,9 +52,9 @@ void insulationIndex(benchmark::State& state, std::size_t first, std::size_t las
     }
   }
   // Time per wall, next to the time per iteration.
-  state.counters["per_wall"] = benchmark::Counter(
-      double(last - first), benchmark::Counter::kIsIterationInvariantRate |
-                                benchmark::Counter::kInvert);
+  state.counters["per_wall"] =
+      benchmark::Counter(double(last - first), benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
 }
 
 void BM_AllCases(benchmark::State& state) { insulationIndex(state, 0, walls.size()); }

@@ -80,7 +80,10 @@ void firstPaint(benchmark::State& state, void (*show)(DisplayFacility&)) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK_CAPTURE(firstPaint, title, &showTitleScreen)->ArgName("truecolour")->Arg(0)->Arg(1);
-BENCHMARK_CAPTURE(firstPaint, information, &showInformationScreen)->ArgName("truecolour")->Arg(0)->Arg(1);
+BENCHMARK_CAPTURE(firstPaint, information, &showInformationScreen)
+    ->ArgName("truecolour")
+    ->Arg(0)
+    ->Arg(1);
 BENCHMARK_CAPTURE(firstPaint, finished, &showFinishedScreen)->ArgName("truecolour")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -25,7 +25,8 @@ DisplayFacility textScreen() {
   for (int row = 1; row <= 25; ++row) {
     d.setTextPosition(row, 1);
     d.setTextColour(row % 3 == 0 ? 14 : 15);
-    d.showText("│ 12 │ КИРПИЧ ГЛИНЯНЫЙ │ 1800. │  3.00000 │ 2400. │ ПЕНОБЕТОН   │ ░▒▓ │ ЖЕЛЕЗОБ │"_cp);
+    d.showText(
+        "│ 12 │ КИРПИЧ ГЛИНЯНЫЙ │ 1800. │  3.00000 │ 2400. │ ПЕНОБЕТОН   │ ░▒▓ │ ЖЕЛЕЗОБ │"_cp);
   }
   d.setTextPosition(22, 1);
   return d;
@@ -90,7 +91,8 @@ void braille(benchmark::State& state) {
   measure(state, [&] {
     PaintState pen;
     std::string out;
-    paintCells(out, nullptr, brailleCells(d.framebuffer(), d.cells()), ColourDepth::standard16, pen);
+    paintCells(out, nullptr, brailleCells(d.framebuffer(), d.cells()), ColourDepth::standard16,
+               pen);
     return out;
   });
 }

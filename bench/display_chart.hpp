@@ -21,7 +21,8 @@ inline void drawChart(DisplayFacility& d) {
     d.movePen(65, y);
     d.drawLineTo(590, y);
   }
-  constexpr int normative[16] = {382, 337, 292, 247, 220, 193, 166, 148, 130, 121, 121, 121, 121, 121, 130, 139};
+  constexpr int normative[16] = {382, 337, 292, 247, 220, 193, 166, 148,
+                                 130, 121, 121, 121, 121, 121, 130, 139};
   d.setPenColour(13);
   for (int i = 0; i < 15; ++i) {
     d.movePen(65 + 35 * i, normative[i]);
@@ -35,6 +36,8 @@ inline void drawChart(DisplayFacility& d) {
 }
 
 /// The pause prompt below the chart, from row 28 on, as console output (it scrolls the screen).
-inline void showChartPrompt(DisplayFacility& d) { d.consoleWrite("\r\n\r\n      PRESS KEY \" ENTER \"\r\n"); }
+inline void showChartPrompt(DisplayFacility& d) {
+  d.consoleWrite("\r\n\r\n      PRESS KEY \" ENTER \"\r\n");
+}
 
 }  // namespace orma

@@ -72,7 +72,8 @@ void formatReportTableRow(benchmark::State& state) {
 BENCHMARK(formatReportTableRow);
 
 void readRealFields(benchmark::State& state) {
-  const std::array<std::string, 6> texts = {"  3000000", "   30.000", "  2500", "1.5E3", " -0.125", "       30"};
+  const std::array<std::string, 6> texts = {"  3000000", "   30.000", "  2500",
+                                            "1.5E3",     " -0.125",   "       30"};
   std::size_t k = 0;
   for (auto _ : state) {
     auto r = orma::readRealField(texts[k % texts.size()], 5);

@@ -14,10 +14,10 @@ constexpr int graphicsMode = 18;
 constexpr int startUpMode = -1;
 constexpr int outline = 2;
 
-constexpr int borderColour = 10;     // light green
-constexpr int gridColour = 7;        // light grey
-constexpr int normativeColour = 13;  // light magenta
-constexpr int calculatedColour = 11; // light cyan
+constexpr int borderColour = 10;      // light green
+constexpr int gridColour = 7;         // light grey
+constexpr int normativeColour = 13;   // light magenta
+constexpr int calculatedColour = 11;  // light cyan
 
 constexpr std::size_t drawnBands = 16;  // 100 Hz to 3200 Hz; band 17 has no place on the chart
 

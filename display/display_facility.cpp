@@ -147,12 +147,8 @@ void DisplayFacility::consoleWrite(std::string_view cp866) {
   constexpr char carriageReturn = 13, lineFeed = 10, backspace = 8;
   for (const char byte : cp866) {
     switch (byte) {
-      case carriageReturn:
-        column_ = 1;
-        break;
-      case lineFeed:
-        consoleLineFeed();
-        break;
+      case carriageReturn: column_ = 1; break;
+      case lineFeed: consoleLineFeed(); break;
       case backspace:
         if (column_ > 1) --column_;
         break;

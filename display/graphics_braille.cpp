@@ -13,8 +13,8 @@ constexpr int dotSize = 4;                     // pixels of one dot's block, bot
 constexpr char32_t brailleBlank = U'\u2800';
 
 // The bit of the dot in column dx (0-1) and row dy (0-3) of a braille character.
-constexpr std::array<std::array<unsigned, 4>, 2> dotBit = {{{0x01, 0x02, 0x04, 0x40},
-                                                            {0x08, 0x10, 0x20, 0x80}}};
+constexpr std::array<std::array<unsigned, 4>, 2> dotBit = {
+    {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
 
 TerminalCell brailleCell(const Framebuffer& picture, int x0, int y0) {
   std::array<int, 16> count{};

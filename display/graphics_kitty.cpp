@@ -21,7 +21,9 @@ std::string base64(std::string_view bytes) {
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+  const auto byte = [&](std::size_t k) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[k]));
+  };
   for (; i + 3 <= bytes.size(); i += 3) {
     const unsigned v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
     out += alphabet[v >> 18 & 63];
@@ -47,17 +49,19 @@ std::string kittyImage(const Framebuffer& picture, int first, int count, int ima
     png = encodePng(picture);
   } else {
     Framebuffer part;
-    std::copy_n(picture.data() + static_cast<std::ptrdiff_t>(first) * cellHeight * Framebuffer::width,
-                static_cast<std::ptrdiff_t>(count) * cellHeight * Framebuffer::width, part.data());
+    std::copy_n(
+        picture.data() + static_cast<std::ptrdiff_t>(first) * cellHeight * Framebuffer::width,
+        static_cast<std::ptrdiff_t>(count) * cellHeight * Framebuffer::width, part.data());
     png = encodePng(part);
   }
   const std::string data =
       base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 
-  std::string out = "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(imageId) + ",z=" +
-                    std::to_string(layer) + ",x=0,y=0,w=" + std::to_string(Framebuffer::width) +
-                    ",h=" + std::to_string(count * cellHeight) + ",c=" +
-                    std::to_string(pictureColumns) + ",r=" + std::to_string(count);
+  std::string out = "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(imageId) +
+                    ",z=" + std::to_string(layer) +
+                    ",x=0,y=0,w=" + std::to_string(Framebuffer::width) +
+                    ",h=" + std::to_string(count * cellHeight) +
+                    ",c=" + std::to_string(pictureColumns) + ",r=" + std::to_string(count);
   for (std::size_t at = 0; at < data.size() || at == 0; at += chunkSize) {
     const bool last = at + chunkSize >= data.size();
     if (at > 0) out += "\x1b_G";

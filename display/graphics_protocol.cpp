@@ -17,7 +17,8 @@ bool listsSixel(std::string_view parameters) {
   std::size_t at = parameters.find(';');
   while (at != std::string_view::npos) {
     const std::size_t next = parameters.find(';', at + 1);
-    if (parameters.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1) == "4")
+    if (parameters.substr(
+            at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1) == "4")
       return true;
     at = next;
   }
@@ -31,7 +32,9 @@ std::string_view graphicsQuery() {
 }
 
 GraphicsProtocol GraphicsReplies::protocol() const {
-  return kitty ? GraphicsProtocol::kitty : sixel ? GraphicsProtocol::sixel : GraphicsProtocol::braille;
+  return kitty   ? GraphicsProtocol::kitty
+         : sixel ? GraphicsProtocol::sixel
+                 : GraphicsProtocol::braille;
 }
 
 GraphicsReplies readGraphicsReplies(std::string_view input) {
@@ -52,8 +55,8 @@ GraphicsReplies readGraphicsReplies(std::string_view input) {
       if (input[end] == 'c' && input[i + 2] == '?') {
         replies.complete = true;
         replies.sixel = listsSixel(sequence.substr(3, sequence.size() - 4));
-      } else if (input[end] == 'y' && sequence.size() >= 8 && sequence.substr(sequence.size() - 2) == "$y" &&
-                 sequence[2] == '?') {
+      } else if (input[end] == 'y' && sequence.size() >= 8 &&
+                 sequence.substr(sequence.size() - 2) == "$y" && sequence[2] == '?') {
         // A mode report: ESC [ ? mode ; state $ y
         const std::string_view report = sequence.substr(3, sequence.size() - 5);
         const std::size_t semicolon = report.find(';');

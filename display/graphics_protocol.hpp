@@ -22,8 +22,8 @@ struct GraphicsReplies {
   bool kitty = false;     ///< the kitty query was answered OK
   /// The reported state of sixel display mode (80): 1 set, 2 reset, 0 not reported.
   int sixelDisplayMode = 0;
-  std::string other;      ///< input that belongs to no reply (keys typed meanwhile), in order
-  std::size_t used = 0;   ///< bytes taken; the rest is the start of an unfinished sequence
+  std::string other;     ///< input that belongs to no reply (keys typed meanwhile), in order
+  std::size_t used = 0;  ///< bytes taken; the rest is the start of an unfinished sequence
 
   /// The protocol to use: kitty, else sixel, else braille.
   GraphicsProtocol protocol() const;

@@ -35,7 +35,8 @@ int appendToString(char* data, int size, void* priv) {
 
 void check(SIXELSTATUS status) {
   if (SIXEL_FAILED(status))
-    throw std::runtime_error(std::string("sixel encoding failed: ") + sixel_helper_format_error(status));
+    throw std::runtime_error(std::string("sixel encoding failed: ") +
+                             sixel_helper_format_error(status));
 }
 
 }  // namespace
@@ -44,11 +45,13 @@ IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, Cel
   IndexedImage image;
   image.width = pictureColumns * cell.width;
   image.height = count * cell.height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  image.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
   const int y0 = first * sourceCellHeight;
   std::uint8_t* out = image.pixels.data();
   if (cell == CellSize{}) {
-    std::copy_n(picture.data() + static_cast<std::ptrdiff_t>(y0) * Framebuffer::width, image.pixels.size(), out);
+    std::copy_n(picture.data() + static_cast<std::ptrdiff_t>(y0) * Framebuffer::width,
+                image.pixels.size(), out);
     return image;
   }
   const auto across = blocks(pictureColumns, sourceCellWidth, cell.width);
@@ -56,15 +59,18 @@ IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, Cel
   std::vector<std::uint8_t> merged(Framebuffer::width);
   for (const auto& [top, bottom] : down) {
     // The highest index of each column over the block's source rows, then over its columns.
-    const std::uint8_t* row = picture.data() + static_cast<std::ptrdiff_t>(y0 + top) * Framebuffer::width;
+    const std::uint8_t* row =
+        picture.data() + static_cast<std::ptrdiff_t>(y0 + top) * Framebuffer::width;
     std::copy_n(row, Framebuffer::width, merged.data());
     for (int y = top + 1; y < bottom; ++y) {
       row += Framebuffer::width;
-      for (int x = 0; x < Framebuffer::width; ++x) merged[static_cast<std::size_t>(x)] = std::max(merged[static_cast<std::size_t>(x)], row[x]);
+      for (int x = 0; x < Framebuffer::width; ++x)
+        merged[static_cast<std::size_t>(x)] = std::max(merged[static_cast<std::size_t>(x)], row[x]);
     }
     for (const auto& [left, right] : across) {
       std::uint8_t colour = merged[static_cast<std::size_t>(left)];
-      for (int x = left + 1; x < right; ++x) colour = std::max(colour, merged[static_cast<std::size_t>(x)]);
+      for (int x = left + 1; x < right; ++x)
+        colour = std::max(colour, merged[static_cast<std::size_t>(x)]);
       *out++ = colour;
     }
   }
@@ -90,7 +96,8 @@ std::string encodeSixel(const IndexedImage& image) {
   sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
   sixel_output_set_palette_type(output, SIXEL_PALETTETYPE_RGB);
   std::vector<unsigned char> pixels(image.pixels.begin(), image.pixels.end());
-  const SIXELSTATUS status = sixel_encode(pixels.data(), image.width, image.height, 0, dither, output);
+  const SIXELSTATUS status =
+      sixel_encode(pixels.data(), image.width, image.height, 0, dither, output);
   sixel_dither_unref(dither);
   sixel_output_unref(output);
   check(status);

@@ -108,8 +108,8 @@ void selectColours(std::string& out, int foreground, int background, ColourDepth
 
 void paintCells(std::string& out, const TerminalGrid* shown, const TerminalGrid& wanted,
                 ColourDepth depth, PaintState& state) {
-  const bool all = shown == nullptr || shown->rows() != wanted.rows() ||
-                   shown->columns() != wanted.columns();
+  const bool all =
+      shown == nullptr || shown->rows() != wanted.rows() || shown->columns() != wanted.columns();
   for (int r = 1; r <= wanted.rows(); ++r) {
     for (int c = 1; c <= wanted.columns(); ++c) {
       const TerminalCell& cell = wanted.at(r, c);
@@ -121,7 +121,8 @@ void paintCells(std::string& out, const TerminalGrid* shown, const TerminalGrid&
         bool same = true;
         for (int g = state.column; g < c && same; ++g) {
           const TerminalCell& gap = wanted.at(r, g);
-          same = foregroundFor(gap, state) == state.foreground && gap.background == state.background;
+          same =
+              foregroundFor(gap, state) == state.foreground && gap.background == state.background;
           bytes += utf8Length(gap.character);
         }
         if (same && bytes <= 3 + digits(c)) {

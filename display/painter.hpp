@@ -66,7 +66,8 @@ struct PaintState {
 /// Appends the sequences that turn `shown` into `wanted` on a terminal whose cursor and colours
 /// are `state`, and updates `state`. Only differing cells are written; the cursor moves only
 /// where a run of changes does not continue, and colours are selected only when they change (a
-/// blank, which shows no foreground, keeps the foreground in force). Grids of different sizes (or `shown` null) paint every cell. Grid row 1 is terminal row 1.
+/// blank, which shows no foreground, keeps the foreground in force). Grids of different sizes (or
+/// `shown` null) paint every cell. Grid row 1 is terminal row 1.
 void paintCells(std::string& out, const TerminalGrid* shown, const TerminalGrid& wanted,
                 ColourDepth depth, PaintState& state);
 

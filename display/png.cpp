@@ -92,7 +92,8 @@ std::vector<unsigned char> encodePng(const Framebuffer& picture) {
 void writePng(const Framebuffer& picture, const std::string& path) {
   const std::vector<unsigned char> bytes = encodePng(picture);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -116,7 +117,8 @@ Framebuffer readPng(const std::string& path) {
       const png_byte* p = &rgb[3 * static_cast<std::size_t>(y * Framebuffer::width + x)];
       std::size_t index = 0;
       while (index < vgaPalette.size() &&
-             !(vgaPalette[index][0] == p[0] && vgaPalette[index][1] == p[1] && vgaPalette[index][2] == p[2]))
+             !(vgaPalette[index][0] == p[0] && vgaPalette[index][1] == p[1] &&
+               vgaPalette[index][2] == p[2]))
         ++index;
       if (index == vgaPalette.size())
         throw std::runtime_error(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +

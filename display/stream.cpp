@@ -29,7 +29,8 @@ void flushAtExit() {
   const int error = sendAll(pendingOutput);
   pendingOutput.clear();
   if (error == 0) return;
-  const std::string message = std::string("write to standard output failed: ") + std::strerror(error) + "\n";
+  const std::string message =
+      std::string("write to standard output failed: ") + std::strerror(error) + "\n";
   [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
   ::_exit(1);
 }
@@ -49,11 +50,8 @@ void StreamOutput::write(std::string_view cp866) {
       case '\r':
       case '\n':
       case '\f':
-      case '\b':
-        pendingOutput += ch;
-        break;
-      default:
-        appendUtf8(pendingOutput, cp866Unicode[static_cast<unsigned char>(ch)]);
+      case '\b': pendingOutput += ch; break;
+      default: appendUtf8(pendingOutput, cp866Unicode[static_cast<unsigned char>(ch)]);
     }
   }
   if (pendingOutput.size() >= flushSize) flush();
@@ -64,7 +62,8 @@ void StreamOutput::flush() {
   const int error = sendAll(pendingOutput);
   pendingOutput.clear();
   if (error != 0)
-    throw std::runtime_error(std::string("write to standard output failed: ") + std::strerror(error));
+    throw std::runtime_error(std::string("write to standard output failed: ") +
+                             std::strerror(error));
 }
 
 std::optional<std::string> StreamInput::readLine() {
@@ -95,7 +94,8 @@ std::optional<std::string> StreamInput::readLine() {
     } else if (got == 0) {
       inputEnded = true;
     } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-      throw std::runtime_error(std::string("read from standard input failed: ") + std::strerror(errno));
+      throw std::runtime_error(std::string("read from standard input failed: ") +
+                               std::strerror(errno));
     }
   }
 }

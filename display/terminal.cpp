@@ -48,8 +48,8 @@ const sigset_t startedIgnored = [] {
         now.sa_handler == SIG_IGN)
       sigaddset(&ignored, signal);
   }
-  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGPIPE,
-                           SIGTTIN, SIGTTOU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD,
+                           SIGPIPE, SIGTTIN, SIGTTOU, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     sigdelset(&ignored, signal);
   return ignored;
 }();
@@ -127,14 +127,9 @@ void recordSignal(int signal) {
       else
         stopAsUsual(signal);
       break;
-    case SIGCONT:
-      resumed = 1;
-      break;
-    case SIGWINCH:
-      resized = 1;
-      break;
-    default:
-      break;
+    case SIGCONT: resumed = 1; break;
+    case SIGWINCH: resized = 1; break;
+    default: break;
   }
   wake();
   errno = savedErrno;
@@ -154,10 +149,10 @@ struct EndingSignal {
   bool fault;
 };
 constexpr EndingSignal endingSignals[] = {
-    {SIGSEGV, true},   {SIGBUS, true},    {SIGFPE, true},     {SIGILL, true},   {SIGABRT, true},
-    {SIGSYS, true},    {SIGQUIT, false},  {SIGTRAP, false},   {SIGUSR1, false}, {SIGUSR2, false},
-    {SIGALRM, false},  {SIGVTALRM, false}, {SIGPROF, false},  {SIGXCPU, false}, {SIGXFSZ, false},
-    {SIGPOLL, false},  {SIGPWR, false},   {SIGSTKFLT, false}};
+    {SIGSEGV, true},  {SIGBUS, true},     {SIGFPE, true},    {SIGILL, true},   {SIGABRT, true},
+    {SIGSYS, true},   {SIGQUIT, false},   {SIGTRAP, false},  {SIGUSR1, false}, {SIGUSR2, false},
+    {SIGALRM, false}, {SIGVTALRM, false}, {SIGPROF, false},  {SIGXCPU, false}, {SIGXFSZ, false},
+    {SIGPOLL, false}, {SIGPWR, false},    {SIGSTKFLT, false}};
 struct sigaction previousEnding[std::size(endingSignals)];
 bool endingTaken[std::size(endingSignals)];
 
@@ -271,23 +266,18 @@ constexpr unsigned char escapeByte = 0x1B, bellByte = 0x07;
 bool KeyDecoder::cutsSequence(unsigned char byte) const {
   const bool control = byte < 0x20 && byte != escapeByte;
   switch (state_) {
-    case State::escape:
-      return control;
+    case State::escape: return control;
     case State::csi:
-    case State::ss3:
-      return control || byte >= 0x7F;
-    case State::string:
-      return control && byte != bellByte;
-    default:
-      return false;
+    case State::ss3: return control || byte >= 0x7F;
+    case State::string: return control && byte != bellByte;
+    default: return false;
   }
 }
 
 std::optional<Key> KeyDecoder::feed(unsigned char byte) {
   if (cutsSequence(byte)) state_ = State::ground;
   switch (state_) {
-    case State::ground:
-      break;
+    case State::ground: break;
     case State::utf8:
       if ((byte >> 6) == 0x2) {
         utf8_ = utf8_ << 6 | (byte & 0x3Fu);
@@ -307,18 +297,13 @@ std::optional<Key> KeyDecoder::feed(unsigned char byte) {
           state_ = State::csi;
           csiStart_ = true;
           return std::nullopt;
-        case 'O':
-          state_ = State::ss3;
-          return std::nullopt;
+        case 'O': state_ = State::ss3; return std::nullopt;
         case ']':
         case 'P':
         case '_':
         case '^':
-        case 'X':
-          state_ = State::string;
-          return std::nullopt;
-        case escapeByte:
-          return std::nullopt;
+        case 'X': state_ = State::string; return std::nullopt;
+        case escapeByte: return std::nullopt;
         default:
           state_ = State::ground;  // Alt with a key, or a lone escape sequence: dropped
           return std::nullopt;
@@ -356,27 +341,18 @@ std::optional<Key> KeyDecoder::feed(unsigned char byte) {
   const bool afterCarriageReturn = afterCarriageReturn_;
   afterCarriageReturn_ = false;
   switch (byte) {
-    case escapeByte:
-      state_ = State::escape;
-      return std::nullopt;
-    case '\r':
-      afterCarriageReturn_ = true;
-      return Key{Key::Kind::enter};
+    case escapeByte: state_ = State::escape; return std::nullopt;
+    case '\r': afterCarriageReturn_ = true; return Key{Key::Kind::enter};
     case '\n':
       if (afterCarriageReturn) return std::nullopt;
       return Key{Key::Kind::enter};
     case 0x7F:
-    case 0x08:
-      return Key{Key::Kind::backspace};
-    case 0x03:
-      return Key{Key::Kind::interrupt};
+    case 0x08: return Key{Key::Kind::backspace};
+    case 0x03: return Key{Key::Kind::interrupt};
     case 0x04:
-    case 0x1A:
-      return Key{Key::Kind::endOfInput};
-    case '\t':
-      return Key{Key::Kind::character, '\t'};
-    default:
-      break;
+    case 0x1A: return Key{Key::Kind::endOfInput};
+    case '\t': return Key{Key::Kind::character, '\t'};
+    default: break;
   }
   if (byte < 0x20) return std::nullopt;
   if (byte < 0x80) return Key{Key::Kind::character, static_cast<char>(byte)};
@@ -414,7 +390,8 @@ bool runCommand(const std::vector<std::string>& argv) {
   const struct sigaction ignore = disposition(SIG_IGN);
   const struct sigaction standard = disposition(SIG_DFL);
   const struct sigaction wakeOnChild = disposition(wakeOnly, SA_NOCLDSTOP);
-  struct sigaction oldInt {}, oldQuit {}, oldChild {};
+  struct sigaction oldInt {
+  }, oldQuit{}, oldChild{};
   ::sigaction(SIGINT, &ignore, &oldInt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
   ::sigaction(SIGCHLD, &wakeOnChild, &oldChild);
@@ -563,7 +540,8 @@ void Terminal::State::askGraphics() {
   std::string replies;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{in, POLLIN, 0};
     const int n = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -649,7 +627,7 @@ void Terminal::State::paint() {
   // would scroll the screen.
   const int usable = protocol == GraphicsProtocol::sixel ? rows - 1 : rows;
   const int first = graphics ? std::max(0, graphicsRows - usable) : 0;
-  const Shown wanted = !graphics ? Shown::text
+  const Shown wanted = !graphics                               ? Shown::text
                        : protocol == GraphicsProtocol::braille ? Shown::braille
                                                                : Shown::picture;
   if (shown != wanted || first != firstRow) {
@@ -847,11 +825,8 @@ std::optional<std::string> Terminal::readLine() {
           s.display.consoleWrite("\r\n");
           s.paint();
           return line;
-        case Key::Kind::endOfInput:
-          s.paint();
-          return std::nullopt;
-        case Key::Kind::interrupt:
-          throw Interrupted{SIGINT};
+        case Key::Kind::endOfInput: s.paint(); return std::nullopt;
+        case Key::Kind::interrupt: throw Interrupted{SIGINT};
       }
     }
     s.paint();
@@ -860,7 +835,8 @@ std::optional<std::string> Terminal::readLine() {
     constexpr int escapeWaitMs = 100;
     const bool gotBytes = s.readMore(s.keys.escapePending() ? escapeWaitMs : -1);
     throwIfInterrupted();
-    if (!gotBytes && s.keys.escapePending() && !suspendWanted && !resumed && !resized) s.keys.timeout();
+    if (!gotBytes && s.keys.escapePending() && !suspendWanted && !resumed && !resized)
+      s.keys.timeout();
   }
 }
 

@@ -66,10 +66,10 @@ class KeyDecoder {
   /// True when `byte` cannot continue the sequence under way and starts afresh instead.
   bool cutsSequence(unsigned char byte) const;
   State state_ = State::ground;
-  int remaining_ = 0;           // bytes still due: of a UTF-8 character or a mouse report
-  char32_t utf8_ = 0;           // the UTF-8 character so far
-  char32_t utf8Least_ = 0;      // the least character its length may encode (less: overlong)
-  bool csiStart_ = false;       // the byte after ESC [ is next
+  int remaining_ = 0;       // bytes still due: of a UTF-8 character or a mouse report
+  char32_t utf8_ = 0;       // the UTF-8 character so far
+  char32_t utf8Least_ = 0;  // the least character its length may encode (less: overlong)
+  bool csiStart_ = false;   // the byte after ESC [ is next
   bool afterCarriageReturn_ = false;
 };
 

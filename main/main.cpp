@@ -10,10 +10,10 @@
 
 #include "acoustics/acoustics.hpp"
 #include "dialog/program.hpp"
+#include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
 #include "display/terminal.hpp"
 #include "records/records.hpp"
-#include "dialog/screen_sink.hpp"
 
 namespace {
 
@@ -120,8 +120,7 @@ int main() {
       ScreenSink sink(display);
       TerminalSource source(*terminal);
       Console console(sink, source);
-      Program program{display, console,
-                      CommandHost{[&terminal](const std::function<void()>& run) {
+      Program program{display, console, CommandHost{[&terminal](const std::function<void()>& run) {
                         terminal->handOver(run);
                       }}};
       runProgram(program);

@@ -21,13 +21,12 @@ constexpr RecordLayout materialLine =
     layout<R"L((1X, I2, 3X, A13, 7X, F4.0, 13X, F9.5, 9X, F4.0, 9X))L">;
 
 constexpr RecordLayout tableRow = layout<R"L((1X, I2, ".│", 1X, A13, 2X, "│", 4X, F5.0, 4X, "│",)L"
-    R"L( 7X, F5.1, 6X, "│", 6X, F5.0, 7X, "│"))L">;
+                                         R"L( 7X, F5.1, 6X, "│", 6X, F5.0, 7X, "│"))L">;
 
 constexpr RecordLayout headerSkip = layout<R"L((/, /, /, /, /, /))L">;
 constexpr RecordLayout nameLine = layout<R"L((1X, I2, 3X, A13))L">;
 
-constexpr std::string_view cataloguePause =
-    "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""_cp;
+constexpr std::string_view cataloguePause = "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""_cp;
 
 bool namesEntry(std::int32_t k) { return k >= 1 && k <= materialCount; }
 

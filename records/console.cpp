@@ -49,7 +49,8 @@ void writeRecords(Console& channel, const RecordLayout& format, std::span<const 
   for (const std::string& record : formatRecords(format, values)) channel.writeRecord(record);
 }
 
-void writeRecords(Console& channel, const RecordLayout& format, std::initializer_list<Value> values) {
+void writeRecords(Console& channel, const RecordLayout& format,
+                  std::initializer_list<Value> values) {
   writeRecords(channel, format, std::span<const Value>(values.begin(), values.size()));
 }
 
@@ -68,12 +69,14 @@ void readNumber(Console& channel, Target& target) {
   channel.endOpenLine();
   for (;;) {
     const std::optional<std::string> line = channel.source().readLine();
-    if (!line) entryFault(TransferCode::endOfFile, "end of input: the console input ended while a number was awaited");
+    if (!line)
+      entryFault(TransferCode::endOfFile,
+                 "end of input: the console input ended while a number was awaited");
     // A line end left in the line ends the line there.
     const std::string_view s = std::string_view(*line).substr(0, line->find_first_of("\r\n"));
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i])) ++i;
-    if (i == s.size()) continue;  // an empty line: keep waiting for the value
+    if (i == s.size()) continue;             // an empty line: keep waiting for the value
     if (s[i] == ',' || s[i] == '/') return;  // no value: the target keeps what it holds
     std::size_t end = i;
     while (end < s.size() && !endsValue(s[end])) ++end;
@@ -84,7 +87,8 @@ void readNumber(Console& channel, Target& target) {
     if (star != std::string_view::npos && star > 0 &&
         entry.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
       if (entry.substr(0, star).find_first_not_of('0') == std::string_view::npos)
-        entryFault("F6502", "the entry repeats its value 0 times; a repeat count must be 1 or more");
+        entryFault("F6502",
+                   "the entry repeats its value 0 times; a repeat count must be 1 or more");
       entry.remove_prefix(star + 1);
       if (entry.empty()) return;
     }

@@ -19,20 +19,23 @@ namespace orma {
 inline constexpr std::array<char32_t, 256> cp866Unicode = [] {
   std::array<char32_t, 256> t{};
   constexpr char32_t low[32] = {
-      U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+      U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
       U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
       U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
       U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC'};
   for (int i = 0; i < 32; ++i) t[static_cast<std::size_t>(i)] = low[i];
   for (int i = 32; i < 127; ++i) t[static_cast<std::size_t>(i)] = static_cast<char32_t>(i);
   t[127] = U'\u2302';
-  for (int i = 0; i < 48; ++i) t[static_cast<std::size_t>(0x80 + i)] = static_cast<char32_t>(0x410 + i);  // А-Я, а-п
-  constexpr char32_t graphics[48] = {
-      U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
-      U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
-      U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀'};
+  for (int i = 0; i < 48; ++i)
+    t[static_cast<std::size_t>(0x80 + i)] = static_cast<char32_t>(0x410 + i);  // А-Я, а-п
+  constexpr char32_t graphics[48] = {U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣',
+                                     U'║', U'╗', U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├',
+                                     U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═',
+                                     U'╬', U'╧', U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫',
+                                     U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀'};
   for (int i = 0; i < 48; ++i) t[static_cast<std::size_t>(0xB0 + i)] = graphics[i];
-  for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(0xE0 + i)] = static_cast<char32_t>(0x440 + i);  // р-я
+  for (int i = 0; i < 16; ++i)
+    t[static_cast<std::size_t>(0xE0 + i)] = static_cast<char32_t>(0x440 + i);  // р-я
   constexpr char32_t high[16] = {U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў',
                                  U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0'};
   for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(0xF0 + i)] = high[i];
@@ -54,7 +57,11 @@ namespace detail {
 constexpr char32_t decodeUtf8(std::string_view s, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
-  int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
+  int extra = b0 < 0x80           ? 0
+              : (b0 >> 5) == 0x6  ? 1
+              : (b0 >> 4) == 0xE  ? 2
+              : (b0 >> 3) == 0x1E ? 3
+                                  : -1;
   if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
     ++i;
     return U'\uFFFD';

@@ -77,8 +77,9 @@ constexpr auto tenPowers = [] {
 // The first 16 significant digits through the C++ library, for the smallest magnitudes.
 DecimalExpansion expandThroughLibrary(float value) {
   char buffer[32];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
-                               std::chars_format::scientific, 15);
+  const auto r =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(static_cast<double>(value)),
+                    std::chars_format::scientific, 15);
   DecimalExpansion d;  // buffer holds d.ddddddddddddddde[+-]xx
   d.negative = std::signbit(value);
   for (const char* p = buffer; *p != 'e'; ++p)
@@ -110,7 +111,7 @@ DecimalExpansion expandDecimal(float value) {
     k = biased - 150;
   }
   const int binaryExponent = (63 - __builtin_clzll(m)) + k;  // 2^this <= |v| < 2^(this+1)
-  int x = (binaryExponent * 78913) >> 18;                    // floor(binaryExponent * log10(2)): x or x + 1
+  int x = (binaryExponent * 78913) >> 18;  // floor(binaryExponent * log10(2)): x or x + 1
   if (15 - x > largestFivePower) return expandThroughLibrary(value);
 
   for (;;) {
@@ -183,10 +184,12 @@ void editReal(float value, int width, int decimals, char* out) {
   //    digit 0, which rounds to zero in any place.
   int n = std::min(e + decimals, significantDigitsKept);
   std::uint64_t kept = expansion.digits / powersOfTen[static_cast<std::size_t>(16 - n)];
-  const std::uint64_t firstDropped = expansion.digits / powersOfTen[static_cast<std::size_t>(15 - n)] % 10;
+  const std::uint64_t firstDropped =
+      expansion.digits / powersOfTen[static_cast<std::size_t>(15 - n)] % 10;
   if (firstDropped >= 5) {
     ++kept;
-    if (kept == powersOfTen[static_cast<std::size_t>(n)]) {  // a carry out of all nines (or of no digits at all)
+    if (kept == powersOfTen[static_cast<std::size_t>(
+                    n)]) {  // a carry out of all nines (or of no digits at all)
       if (n == 0) n = 1;
       kept = powersOfTen[static_cast<std::size_t>(n - 1)];
       ++e;
@@ -202,7 +205,8 @@ void editReal(float value, int width, int decimals, char* out) {
   // 4. The text: sign, digits before the point, "0" only when there are none and no decimals,
   //    the point, the decimals.
   const int before = std::max(e, 0);
-  const int length = (negative ? 1 : 0) + before + (before == 0 && decimals == 0 ? 1 : 0) + 1 + decimals;
+  const int length =
+      (negative ? 1 : 0) + before + (before == 0 && decimals == 0 ? 1 : 0) + 1 + decimals;
   // 5. Right-justified, or asterisks.
   if (length > width) return fillAsterisks(out, width);
   const int pad = width - length;
@@ -261,7 +265,8 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
       continue;
     }
     if (c == '#' && base == 10 && anyDigit) {
-      if (tooLarge || magnitude < 2 || magnitude > 36) return faultAt<std::int32_t>(NumberFault::badBase, field, i);
+      if (tooLarge || magnitude < 2 || magnitude > 36)
+        return faultAt<std::int32_t>(NumberFault::badBase, field, i);
       base = static_cast<unsigned>(magnitude);
       hashAt = i;
       magnitude = 0;
@@ -269,14 +274,16 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
       continue;
     }
     const int d = base == 10 ? (isDigit(c) ? c - '0' : -1) : digitValue(c);
-    if (d < 0 || static_cast<unsigned>(d) >= base) return faultAt<std::int32_t>(NumberFault::badCharacter, field, i);
+    if (d < 0 || static_cast<unsigned>(d) >= base)
+      return faultAt<std::int32_t>(NumberFault::badCharacter, field, i);
     anyDigit = true;
     if (!tooLarge) {
       magnitude = magnitude * base + static_cast<unsigned>(d);
       tooLarge = magnitude > largest;
     }
   }
-  if (base != 10 && !anyDigit) return faultAt<std::int32_t>(NumberFault::missingDigits, field, hashAt);
+  if (base != 10 && !anyDigit)
+    return faultAt<std::int32_t>(NumberFault::missingDigits, field, hashAt);
   if (tooLarge) return faultAt<std::int32_t>(NumberFault::tooLarge, field, 0);
   NumberReading<std::int32_t> r;
   const auto m = static_cast<std::int32_t>(magnitude);
@@ -348,7 +355,8 @@ NumberReading<float> readRealField(std::string_view field, int impliedDecimals) 
     r.value = negative ? -0.0f : 0.0f;
     return r;
   }
-  const long scale = (exponentNegative ? -exponent : exponent) - (pointSeen ? fractionDigits : impliedDecimals);
+  const long scale =
+      (exponentNegative ? -exponent : exponent) - (pointSeen ? fractionDigits : impliedDecimals);
   const long magnitudeExponent = static_cast<long>(mantissa.size()) + scale;  // |v| < 10^this
   if (magnitudeExponent > 40) return faultAt<float>(NumberFault::tooLarge, field, 0);
   if (magnitudeExponent < -50) {
@@ -368,7 +376,9 @@ NumberReading<float> readRealField(std::string_view field, int impliedDecimals) 
 namespace {
 
 NumberFailure failureOf(NumberFault fault, char offending, bool integer, std::string_view subject) {
-  const std::string_view code = !integer ? "F6103" : fault == NumberFault::tooLarge ? "F6100" : "F6101";
+  const std::string_view code = !integer                         ? "F6103"
+                                : fault == NumberFault::tooLarge ? "F6100"
+                                                                 : "F6101";
   std::string reason(subject);
   switch (fault) {
     case NumberFault::tooLarge:
@@ -390,7 +400,8 @@ NumberFailure failureOf(NumberFault fault, char offending, bool integer, std::st
 
 }  // namespace
 
-NumberFailure describeFailure(const NumberReading<std::int32_t>& reading, std::string_view subject) {
+NumberFailure describeFailure(const NumberReading<std::int32_t>& reading,
+                              std::string_view subject) {
   return failureOf(reading.fault, reading.offending, true, subject);
 }
 

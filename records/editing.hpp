@@ -36,10 +36,10 @@ std::string editReal(float value, int width, int decimals);
 /// Why the characters of a numeric field are not a number.
 enum class NumberFault : std::uint8_t {
   none,
-  badCharacter,            ///< `offending` is not part of the number
-  badBase,                 ///< base#digits with a base outside 2 to 36
-  missingDigits,           ///< nothing after '#', or an exponent without digits
-  tooLarge,                ///< beyond 2147483647 in magnitude, or beyond the range of a real
+  badCharacter,   ///< `offending` is not part of the number
+  badBase,        ///< base#digits with a base outside 2 to 36
+  missingDigits,  ///< nothing after '#', or an exponent without digits
+  tooLarge,       ///< beyond 2147483647 in magnitude, or beyond the range of a real
 };
 
 /// The outcome of reading a numeric field. `offset` is the index in the field of the character

@@ -295,7 +295,8 @@ constexpr void rejectLayout(LayoutFault fault) {
 
 template <Utf8Literal S>
 consteval LayoutParseResult measureLayout() {
-  const LayoutParseResult r = parseLayoutNotation(S.view(), [](const LayoutItem&) {}, [](char) {});
+  const LayoutParseResult r = parseLayoutNotation(
+      S.view(), [](const LayoutItem&) {}, [](char) {});
   rejectLayout(r.fault);
   return r;
 }
@@ -307,7 +308,8 @@ struct CompiledLayout {
   static constexpr std::array<char, measure.textBytes> text = [] {
     std::array<char, measure.textBytes> out{};
     std::size_t n = 0;
-    parseLayoutNotation(S.view(), [](const LayoutItem&) {}, [&](char b) { out[n++] = b; });
+    parseLayoutNotation(
+        S.view(), [](const LayoutItem&) {}, [&](char b) { out[n++] = b; });
     return out;
   }();
 

@@ -10,8 +10,8 @@ namespace orma {
 
 RunTimeError::RunTimeError(std::string_view code, std::string_view operation, std::string_view file,
                            std::string_view reason)
-    : std::runtime_error("\r\nrun-time error " + std::string(code) + ": " + std::string(operation) + "(" +
-                         std::string(file) + ")\r\n- " + std::string(reason) + "\r\n"),
+    : std::runtime_error("\r\nrun-time error " + std::string(code) + ": " + std::string(operation) +
+                         "(" + std::string(file) + ")\r\n- " + std::string(reason) + "\r\n"),
       code_(code),
       operation_(operation),
       file_(file),
@@ -20,7 +20,8 @@ RunTimeError::RunTimeError(std::string_view code, std::string_view operation, st
 ParsedLayout::ParsedLayout(std::string_view notation) {
   std::vector<LayoutItem> items;
   result_ = detail::parseLayoutNotation(
-      notation, [&](const LayoutItem& item) { items.push_back(item); }, [&](char b) { text_ += b; });
+      notation, [&](const LayoutItem& item) { items.push_back(item); },
+      [&](char b) { text_ += b; });
   if (result_.fault != LayoutFault::none) return;
   // The texts are placed once all are collected, so that the views stay valid.
   std::size_t offset = 0;
@@ -180,7 +181,8 @@ std::vector<std::string> formatRecords(const RecordLayout& format, std::span<con
   return record.finish();
 }
 
-std::vector<std::string> formatRecords(const RecordLayout& format, std::initializer_list<Value> values) {
+std::vector<std::string> formatRecords(const RecordLayout& format,
+                                       std::initializer_list<Value> values) {
   return formatRecords(format, std::span<const Value>(values.begin(), values.size()));
 }
 

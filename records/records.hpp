@@ -51,7 +51,8 @@ using Value = std::variant<std::int32_t, float, std::string_view>;
 /// after them in the record are dropped. A value of the wrong kind for its item, or values for
 /// a layout without value items, is a fault of the caller (std::logic_error).
 std::vector<std::string> formatRecords(const RecordLayout& layout, std::span<const Value> values);
-std::vector<std::string> formatRecords(const RecordLayout& layout, std::initializer_list<Value> values);
+std::vector<std::string> formatRecords(const RecordLayout& layout,
+                                       std::initializer_list<Value> values);
 
 /// A character array as values for rA1 items: one value of length 1 per character. The views
 /// point into `text`.
@@ -104,7 +105,8 @@ class Console {
 
 /// Writes the records of one layout to the console.
 void writeRecords(Console& console, const RecordLayout& layout, std::span<const Value> values = {});
-void writeRecords(Console& console, const RecordLayout& layout, std::initializer_list<Value> values);
+void writeRecords(Console& console, const RecordLayout& layout,
+                  std::initializer_list<Value> values);
 
 /// Reads one number typed at the console: an open line is ended first; blanks and empty lines
 /// are passed over; the value ends at a blank, tab, comma, slash or the line end and the rest of
@@ -133,7 +135,8 @@ class TextFile {
   friend TextFile openTextFile(std::string_view name);
   friend void closeTextFile(TextFile& file);
   friend class RecordReader;
-  friend void writeRecords(TextFile& file, const RecordLayout& layout, std::span<const Value> values);
+  friend void writeRecords(TextFile& file, const RecordLayout& layout,
+                           std::span<const Value> values);
   explicit TextFile(std::string name, int fd);
   void flush();
   void startWriting();
@@ -151,15 +154,15 @@ class TextFile {
   int fd_ = -1;
   bool readable_ = true;
   bool writable_ = true;
-  bool regular_ = true;    // a regular file is cut at the first write
-  bool written_ = false;   // the first write empties the file from the current position
-  std::string pending_;    // written records not yet on disk
-  std::string input_;      // the part of the file read and not yet consumed
+  bool regular_ = true;   // a regular file is cut at the first write
+  bool written_ = false;  // the first write empties the file from the current position
+  std::string pending_;   // written records not yet on disk
+  std::string input_;     // the part of the file read and not yet consumed
   std::size_t readPos_ = 0;
   long long inputOffset_ = 0;
   bool inputEnded_ = false;
-  long line_ = 0;          // the current line, counted from 1
-  long column_ = 0;        // characters of the current line consumed
+  long line_ = 0;    // the current line, counted from 1
+  long column_ = 0;  // characters of the current line consumed
 };
 
 /// Opens for reading and writing (created empty when missing), falling back to read-only, then

@@ -87,14 +87,16 @@ TextFile openTextFile(std::string_view name) {
     throw RunTimeError(TransferCode::openFailed, "OPEN", path, reason);
   };
   if (path.empty()) return refuse("a file needs a name");
-  if (path.find('\0') != std::string::npos) return refuse("the file name holds a character of code 0");
+  if (path.find('\0') != std::string::npos)
+    return refuse("the file name holds a character of code 0");
 
   constexpr int common = O_CLOEXEC | O_NOCTTY;
   struct Attempt {
     int flags;
     bool readable, writable;
   };
-  const Attempt attempts[] = {{O_RDWR | O_CREAT, true, true}, {O_RDONLY, true, false}, {O_WRONLY, false, true}};
+  const Attempt attempts[] = {
+      {O_RDWR | O_CREAT, true, true}, {O_RDONLY, true, false}, {O_WRONLY, false, true}};
   int firstError = 0;
   for (const Attempt& attempt : attempts) {
     int fd;
@@ -135,22 +137,26 @@ void closeTextFile(TextFile& file) {
     throw;
   }
   if (::close(std::exchange(file.fd_, -1)) != 0 && errno != EINTR)
-    throw RunTimeError(TransferCode::writeRefused, "CLOSE", file.name_,
-                       "the system did not confirm that " + file.name_ + " was written: " + systemReason(errno));
+    throw RunTimeError(
+        TransferCode::writeRefused, "CLOSE", file.name_,
+        "the system did not confirm that " + file.name_ + " was written: " + systemReason(errno));
 }
 
 // ---------------------------------------------------------------- writing
 
 void TextFile::startWriting() {
   if (!writable_)
-    throw RunTimeError(TransferCode::writeRefused, "WRITE", name_,
-                       name_ + " could be opened for reading only, so nothing can be written to it");
+    throw RunTimeError(
+        TransferCode::writeRefused, "WRITE", name_,
+        name_ + " could be opened for reading only, so nothing can be written to it");
   // The records replace everything from the current position on; read-ahead is dropped.
   const long long at = inputOffset_ + static_cast<long long>(readPos_);
   if (regular_) {
-    if (::ftruncate(fd_, static_cast<off_t>(at)) != 0 || ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0)
-      throw RunTimeError(TransferCode::writeRefused, "WRITE", name_,
-                         "the system refused to empty " + name_ + " for the new records: " + systemReason(errno));
+    if (::ftruncate(fd_, static_cast<off_t>(at)) != 0 ||
+        ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0)
+      throw RunTimeError(
+          TransferCode::writeRefused, "WRITE", name_,
+          "the system refused to empty " + name_ + " for the new records: " + systemReason(errno));
   }
   input_.clear();
   readPos_ = 0;
@@ -206,7 +212,8 @@ bool TextFile::fill(std::size_t bytes) {
     input_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n < 0) {
       if (error == EINTR) continue;
-      throw RunTimeError(TransferCode::endOfFile, "READ", name_, "the system refused to read " + name_ + ": " + systemReason(error));
+      throw RunTimeError(TransferCode::endOfFile, "READ", name_,
+                         "the system refused to read " + name_ + ": " + systemReason(error));
     }
     if (n == 0) inputEnded_ = true;
   }
@@ -248,8 +255,9 @@ void TextFile::beginLine() {
                        name_ + " could be opened for writing only, so nothing can be read from it");
   if (!fill(1)) {
     const std::string held = line_ == 0 ? name_ + " is empty" : name_ + " has " + lines(line_);
-    throw RunTimeError(TransferCode::endOfFile, "READ", name_,
-                       "end of file: " + held + ", and line " + std::to_string(line_ + 1) + " was to be read");
+    throw RunTimeError(
+        TransferCode::endOfFile, "READ", name_,
+        "end of file: " + held + ", and line " + std::to_string(line_ + 1) + " was to be read");
   }
   ++line_;
   column_ = 0;
@@ -257,7 +265,8 @@ void TextFile::beginLine() {
 
 // ---------------------------------------------------------------- reading statements
 
-RecordReader::RecordReader(TextFile& file, const RecordLayout& format) : file_(file), layout_(format) {
+RecordReader::RecordReader(TextFile& file, const RecordLayout& format)
+    : file_(file), layout_(format) {
   if (file_.fd_ < 0) throw std::logic_error("records read from the closed file " + file_.name_);
   file_.beginLine();
 }
@@ -284,7 +293,8 @@ const LayoutItem& RecordReader::nextValueItem() {
   followLayout();
   if (item_ == layout_.size()) {
     // More targets than value items: the next line, from the first item again.
-    if (!layout_.hasValueItems()) throw std::logic_error("targets given to a layout without value items");
+    if (!layout_.hasValueItems())
+      throw std::logic_error("targets given to a layout without value items");
     file_.skipRestOfLine();
     file_.beginLine();
     item_ = 0;

@@ -63,8 +63,13 @@ void need(bool ok, const char* what) {
 // Decodes one UTF-8 character of a PSF 2 Unicode table at b[i], advancing i.
 char32_t utf8At(const std::vector<std::uint8_t>& b, std::size_t& i) {
   const std::uint8_t b0 = b[i];
-  const int extra = b0 < 0x80 ? 0 : (b0 >> 5) == 0x6 ? 1 : (b0 >> 4) == 0xE ? 2 : (b0 >> 3) == 0x1E ? 3 : -1;
-  need(extra >= 0 && i + static_cast<std::size_t>(extra) < b.size(), "bad UTF-8 in the Unicode table");
+  const int extra = b0 < 0x80           ? 0
+                    : (b0 >> 5) == 0x6  ? 1
+                    : (b0 >> 4) == 0xE  ? 2
+                    : (b0 >> 3) == 0x1E ? 3
+                                        : -1;
+  need(extra >= 0 && i + static_cast<std::size_t>(extra) < b.size(),
+       "bad UTF-8 in the Unicode table");
   char32_t c = extra == 0 ? b0 : static_cast<char32_t>(b0 & (0x3F >> extra));
   for (int k = 1; k <= extra; ++k) c = (c << 6) | (b[i + static_cast<std::size_t>(k)] & 0x3Fu);
   i += static_cast<std::size_t>(extra) + 1;
@@ -113,15 +118,25 @@ ScreenFont parse(const std::vector<std::uint8_t>& b) {
       need(i < b.size(), "the Unicode table is cut short");
       char32_t c = 0;
       if (psf2) {
-        if (b[i] == 0xFF) { ++i; break; }
-        if (b[i] == 0xFE) { ++i; inSequence = true; continue; }
+        if (b[i] == 0xFF) {
+          ++i;
+          break;
+        }
+        if (b[i] == 0xFE) {
+          ++i;
+          inSequence = true;
+          continue;
+        }
         c = utf8At(b, i);
       } else {
         need(i + 1 < b.size(), "the Unicode table is cut short");
         c = static_cast<char32_t>(b[i] | b[i + 1] << 8);
         i += 2;
         if (c == 0xFFFF) break;
-        if (c == 0xFFFE) { inSequence = true; continue; }
+        if (c == 0xFFFE) {
+          inSequence = true;
+          continue;
+        }
       }
       if (!inSequence) font.glyphOf.emplace(c, g);
     }
@@ -162,12 +177,14 @@ std::string generate(const ScreenFont& font, const std::string& source) {
       if (auto g = findGlyph(font, c)) {
         glyph = font.glyphs[*g];
       } else {
-        missing += " 0x" + hex(static_cast<unsigned>(byte), 2) + " (U+" + hex(static_cast<unsigned>(c), 4) + ")";
+        missing += " 0x" + hex(static_cast<unsigned>(byte), 2) + " (U+" +
+                   hex(static_cast<unsigned>(c), 4) + ")";
         continue;
       }
     }
     out << "    {{";
-    for (std::size_t r = 0; r < glyphHeight; ++r) out << (r ? ", " : "") << "0x" << hex(glyph[r], 2);
+    for (std::size_t r = 0; r < glyphHeight; ++r)
+      out << (r ? ", " : "") << "0x" << hex(glyph[r], 2);
     out << "}},  // 0x" << hex(static_cast<unsigned>(byte), 2) << "\n";
   }
   if (!missing.empty())

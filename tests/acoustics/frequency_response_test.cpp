@@ -57,40 +57,96 @@ struct WorkedExample {
 };
 
 const WorkedExample workedExamples[] = {
-    {"1: concrete 0.12, octave band 2", 2500, 3500, 0.12f, 300.00, 125, true,
+    {"1: concrete 0.12, octave band 2",
+     2500,
+     3500,
+     0.12f,
+     300.00,
+     125,
+     true,
      {34.79, 33.48, 35.62, 37.56, 39.50, 41.65, 43.58, 45.52, 47.53, 49.60, 51.54, 53.48, 55.62,
       57.56, 59.50, 60.00, 60.00},
-     -1, 49},
-    {"2: 1200/1500 0.10, octave band 4", 1200, 1500, 0.10f, 120.00, 500, true,
+     -1,
+     49},
+    {"2: 1200/1500 0.10, octave band 4",
+     1200,
+     1500,
+     0.10f,
+     120.00,
+     500,
+     true,
      {33.58, 35.52, 37.67, 39.60, 41.54, 40.21, 38.88, 37.56, 39.57, 41.65, 43.58, 45.52, 47.67,
       49.60, 51.54, 53.69, 55.62},
-     -8, 42},
-    {"3: concrete 0.08, octave band 3", 2500, 3500, 0.08f, 200.00, 250, true,
+     -8,
+     42},
+    {"3: concrete 0.08, octave band 3",
+     2500,
+     3500,
+     0.08f,
+     200.00,
+     250,
+     true,
      {38.02, 39.96, 38.63, 37.29, 35.98, 38.12, 40.06, 42.00, 44.01, 46.08, 48.02, 49.96, 52.10,
       54.04, 55.98, 58.12, 60.00},
-     -4, 46},
+     -4,
+     46},
     // Fit by hand: s = −14 gives S = 51, A = 3 (lower); s = −15 gives S = 41, A = 2, largest 6.
-    {"4: 1000/1000 0.02, octave band 7", 1000, 1000, 0.02f, 20.00, 4000, true,
+    {"4: 1000/1000 0.02, octave band 7",
+     1000,
+     1000,
+     0.02f,
+     20.00,
+     4000,
+     true,
      {18.02, 19.96, 22.10, 24.04, 25.98, 28.12, 30.06, 32.00, 34.01, 36.08, 38.02, 39.96, 42.10,
       44.04, 45.98, 43.98, 40.06},
-     -15, 35},
+     -15,
+     35},
     // Fit by hand: S = 8 at s = 0 and 14 at s = 1 (raise, raise); S = 22, A = 1, largest 4 at 2.
-    {"5: concrete 0.25, octave band 1", 2500, 3500, 0.25f, 625.00, 62.5f, true,
+    {"5: concrete 0.25, octave band 1",
+     2500,
+     3500,
+     0.25f,
+     625.00,
+     62.5f,
+     true,
      {37.92, 39.92, 41.92, 43.92, 45.92, 47.92, 49.92, 51.92, 53.92, 55.92, 57.92, 59.92, 60.00,
       60.00, 60.00, 60.00, 60.00},
-     2, 52},
-    {"6: concrete 0.80, below 45 Hz", 2500, 3500, 0.80f, 2000.00, 45, true,
+     2,
+     52},
+    {"6: concrete 0.80, below 45 Hz",
+     2500,
+     3500,
+     0.80f,
+     2000.00,
+     45,
+     true,
      {48.02, 49.96, 52.10, 54.04, 55.98, 58.12, 60.00, 60.00, 60.00, 60.00, 60.00, 60.00, 60.00,
       60.00, 60.00, 60.00, 60.00},
-     7, 57},
-    {"7: steel 0.002, above 4000 Hz", 7800, 5000, 0.002f, 15.60, 4000, true,
+     7,
+     57},
+    {"7: steel 0.002, above 4000 Hz",
+     7800,
+     5000,
+     0.002f,
+     15.60,
+     4000,
+     true,
      {15.86, 17.80, 19.94, 21.88, 23.82, 25.97, 27.90, 29.84, 31.85, 33.92, 35.86, 37.80, 39.94,
       41.88, 43.82, 45.97, 47.90},
-     -17, 33},
+     -17,
+     33},
     {"unshifted: 1800/2000 0.20", 1800, 2000, 0.20f, 360.00, 125, false, {}, 0, 50},
-    {"heavy: every band at the cap", 7800, 5000, 1.5f, 11700.00, 45, true,
+    {"heavy: every band at the cap",
+     7800,
+     5000,
+     1.5f,
+     11700.00,
+     45,
+     true,
      {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60},
-     7, 57},
+     7,
+     57},
 };
 
 TEST(WorkedExamples, GiveTheQuotedResponseAndIndex) {
@@ -102,8 +158,7 @@ TEST(WorkedExamples, GiveTheQuotedResponseAndIndex) {
     if (c.responseQuoted) {
       for (std::size_t i = 1; i <= bandCount; ++i) {
         SCOPED_TRACE(testing::Message() << "band " << i << ", " << BandFrequencies[i] << " Hz");
-        EXPECT_EQ(hundredths(double(result.R[i])), hundredths(c.R[i - 1]))
-            << "R = " << result.R[i];
+        EXPECT_EQ(hundredths(double(result.R[i])), hundredths(c.R[i - 1])) << "R = " << result.R[i];
       }
     }
     fitNormativeCurve(result);
@@ -125,8 +180,8 @@ enum class Quotient { any, below45, atLeast45 };
 struct ResponseForm {
   const char* name;
   float G, Cpr, h;
-  Quotient quotient;   // where q = 115600 / X must lie
-  float storedLimit;   // what q must store as before the case test; NaN: not checked
+  Quotient quotient;  // where q = 115600 / X must lie
+  float storedLimit;  // what q must store as before the case test; NaN: not checked
   float fgr;
   std::string_view form;
 };

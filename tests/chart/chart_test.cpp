@@ -97,21 +97,28 @@ BandLevels workedExample1() {
   return result.R;
 }
 
-void expectGlyphCell(const Framebuffer& picture, int row, int column, std::uint8_t code, std::uint8_t fg) {
+void expectGlyphCell(const Framebuffer& picture, int row, int column, std::uint8_t code,
+                     std::uint8_t fg) {
   const Glyph& glyph = font8x16[code];
   for (int y = 0; y < glyphHeight; ++y)
     for (int x = 0; x < glyphWidth; ++x)
-      ASSERT_EQ(picture.at(8 * (column - 1) + x, 16 * (row - 1) + y), glyphPixel(glyph, x, y) ? fg : 0)
+      ASSERT_EQ(picture.at(8 * (column - 1) + x, 16 * (row - 1) + y),
+                glyphPixel(glyph, x, y) ? fg : 0)
           << "cell " << row << ',' << column << " pixel " << x << ',' << y;
 }
 
 // ------------------------------------------------------------------ mappings
 
 TEST(ChartMappings, PlaceBandsAndLevels) {
-  const struct { int band; float x; } bands[] = {{1, 65}, {2, 100}, {15, 555}, {16, 590}, {17, 625}};
+  const struct {
+    int band;
+    float x;
+  } bands[] = {{1, 65}, {2, 100}, {15, 555}, {16, 590}, {17, 625}};
   for (const auto& b : bands) EXPECT_EQ(bandX(b.band), b.x) << "band " << b.band;
-  const struct { float level, y; } levels[] = {
-      {25, 400}, {60, 85}, {30, 355}, {50, 175}, {56, 121}, {27, 382}, {16, 481}, {70, -5}};
+  const struct {
+    float level, y;
+  } levels[] = {{25, 400}, {60, 85},  {30, 355}, {50, 175},
+                {56, 121}, {27, 382}, {16, 481}, {70, -5}};
   for (const auto& l : levels) EXPECT_EQ(levelToY(l.level), l.y) << l.level << " dB";
   EXPECT_FLOAT_EQ(levelToY(34.79f), 311.89f);
 }
@@ -136,16 +143,16 @@ struct PixelCase {
 TEST_F(Chart, DrawsBorderFrameAndGrid) {
   const Snapshot drawn = show(flat(20)).drawn;  // curve below the frame, out of the way
   std::vector<PixelCase> cases = {
-      {"border top-left", 4, 40, 10},       {"border top-right", 636, 40, 10},
-      {"border bottom-left", 4, 450, 10},   {"border bottom-right", 636, 450, 10},
-      {"border top side", 300, 40, 10},     {"border left side", 4, 300, 10},
-      {"frame top-left", 65, 60, 7},        {"frame top-right", 590, 60, 7},
-      {"frame bottom-left", 65, 400, 7},    {"frame bottom-right", 590, 400, 7},
-      {"frame right side", 590, 230, 7},    {"30 dB line", 330, 355, 7},
-      {"40 dB line", 330, 265, 7},          {"50 dB line", 330, 171, 7},
-      {"60 dB line", 330, 85, 7},           {"not at levelToY(50)", 330, 175, 0},
-      {"inside the frame", 80, 70, 0},      {"no line at band 17", 625, 200, 0},
-      {"outside the border", 2, 40, 0},     {"below the border", 300, 452, 0},
+      {"border top-left", 4, 40, 10},     {"border top-right", 636, 40, 10},
+      {"border bottom-left", 4, 450, 10}, {"border bottom-right", 636, 450, 10},
+      {"border top side", 300, 40, 10},   {"border left side", 4, 300, 10},
+      {"frame top-left", 65, 60, 7},      {"frame top-right", 590, 60, 7},
+      {"frame bottom-left", 65, 400, 7},  {"frame bottom-right", 590, 400, 7},
+      {"frame right side", 590, 230, 7},  {"30 dB line", 330, 355, 7},
+      {"40 dB line", 330, 265, 7},        {"50 dB line", 330, 171, 7},
+      {"60 dB line", 330, 85, 7},         {"not at levelToY(50)", 330, 175, 0},
+      {"inside the frame", 80, 70, 0},    {"no line at band 17", 625, 200, 0},
+      {"outside the border", 2, 40, 0},   {"below the border", 300, 452, 0},
   };
   for (int i = 1; i <= 15; ++i) cases.push_back({"band line", static_cast<int>(bandX(i)), 62, 7});
   for (const auto& c : cases)
@@ -154,7 +161,8 @@ TEST_F(Chart, DrawsBorderFrameAndGrid) {
 
 TEST_F(Chart, DrawsTheNormativeCurveThroughItsFixedRows) {
   const Snapshot drawn = show(flat(20)).drawn;
-  const int rows[] = {382, 337, 292, 247, 220, 193, 166, 148, 130, 121, 121, 121, 121, 121, 130, 139};
+  const int rows[] = {382, 337, 292, 247, 220, 193, 166, 148,
+                      130, 121, 121, 121, 121, 121, 130, 139};
   for (int i = 1; i <= 16; ++i) {
     SCOPED_TRACE(testing::Message() << "band " << i);
     const int x = static_cast<int>(bandX(i));
@@ -170,10 +178,10 @@ TEST_F(Chart, DrawsTheNormativeCurveThroughItsFixedRows) {
 
 TEST_F(Chart, DrawsTheCalculatedCurveAtItsLevelsOverEverythingElse) {
   BandLevels R = flat(40);
-  R[1] = 25;                                 // on the frame's bottom side
-  R[3] = 60;                                 // on the 60 dB line
+  R[1] = 25;                                         // on the frame's bottom side
+  R[3] = 60;                                         // on the 60 dB line
   for (std::size_t i = 10; i <= 14; ++i) R[i] = 56;  // on the normative curve's flat part
-  R[6] = R[7] = std::nextafter(29.5f, 30.0f);          // row 359.49997: pixel 359
+  R[6] = R[7] = std::nextafter(29.5f, 30.0f);        // row 359.49997: pixel 359
   const Snapshot drawn = show(R).drawn;
   const PixelCase cases[] = {
       {"25 dB on the frame's bottom side", 65, 400, 11},
@@ -186,8 +194,10 @@ TEST_F(Chart, DrawsTheCalculatedCurveAtItsLevelsOverEverythingElse) {
   for (const auto& c : cases)
     EXPECT_EQ(drawn.picture.at(c.x, c.y), c.colour) << c.what << " at " << c.x << ',' << c.y;
   for (int x = static_cast<int>(bandX(10)); x <= static_cast<int>(bandX(14)); ++x)
-    EXPECT_EQ(drawn.picture.at(x, 121), 11) << "equal levels: a horizontal segment on the normative, x " << x;
-  EXPECT_EQ(drawn.picture.at(static_cast<int>(bandX(9)), 130), 13);  // the normative beside it stays
+    EXPECT_EQ(drawn.picture.at(x, 121), 11)
+        << "equal levels: a horizontal segment on the normative, x " << x;
+  EXPECT_EQ(drawn.picture.at(static_cast<int>(bandX(9)), 130),
+            13);  // the normative beside it stays
 }
 
 TEST_F(Chart, CutsAVeryLowLevelAtTheScreensBottomEdgeUnderTheLabels) {
@@ -221,7 +231,8 @@ TEST_F(Chart, WritesTheAxisLabelsInTheirCellsAndColours) {
   const Snapshot drawn = show(workedExample1()).drawn;
   const auto expectText = [&](int row, int column, std::string_view text, std::uint8_t colour) {
     SCOPED_TRACE(testing::Message() << "\"" << text << "\" at row " << row << " column " << column);
-    EXPECT_EQ(drawn.cells.rowText(row).substr(static_cast<std::size_t>(column - 1), text.size()), text);
+    EXPECT_EQ(drawn.cells.rowText(row).substr(static_cast<std::size_t>(column - 1), text.size()),
+              text);
     for (std::size_t i = 0; i < text.size(); ++i) {
       const int c = column + static_cast<int>(i);
       EXPECT_EQ(drawn.cells.at(row, c).foreground, colour) << "column " << c;
@@ -231,7 +242,7 @@ TEST_F(Chart, WritesTheAxisLabelsInTheirCellsAndColours) {
   };
   // Each label with its two blank cells.
   const LabelCase labels[] = {
-      {4, 6, "R  ", 13},  {6, 5, "60  ", 7},  {11, 5, "50  ", 7}, {17, 5, "40  ", 7},
+      {4, 6, "R  ", 13},  {6, 5, "60  ", 7},  {11, 5, "50  ", 7},  {17, 5, "40  ", 7},
       {23, 5, "30  ", 7}, {25, 5, "25  ", 7}, {27, 78, "f  ", 13},
   };
   for (const auto& c : labels) expectText(c.row, c.column, c.text, c.colour);
@@ -247,7 +258,8 @@ TEST_F(Chart, WritesTheAxisLabelsInTheirCellsAndColours) {
   }
   row27.replace(77, 1, "f");
   EXPECT_EQ(drawn.cells.rowText(27), row27);
-  for (int c = 6; c <= 76; ++c) EXPECT_EQ(drawn.cells.at(27, c).foreground, 7) << "row 27 column " << c;
+  for (int c = 6; c <= 76; ++c)
+    EXPECT_EQ(drawn.cells.at(27, c).foreground, 7) << "row 27 column " << c;
   EXPECT_EQ(drawn.row, 28);  // "f" and its two blanks fill the row
   EXPECT_EQ(drawn.column, 1);
 }
@@ -260,9 +272,11 @@ TEST_F(Chart, ScrollsUpOneRowWhileThePromptWaits) {
   for (int y = 0; y < 448; ++y)
     for (int x = 0; x < Framebuffer::width; ++x)
       ASSERT_EQ(s.waiting.picture.at(x, y), s.drawn.picture.at(x, y + 16)) << x << ',' << y;
-  for (int r = 1; r < 29; ++r) EXPECT_EQ(s.waiting.cells.rowText(r), s.drawn.cells.rowText(r + 1)) << "row " << r;
+  for (int r = 1; r < 29; ++r)
+    EXPECT_EQ(s.waiting.cells.rowText(r), s.drawn.cells.rowText(r + 1)) << "row " << r;
   EXPECT_EQ(s.waiting.cells.rowText(29), s.prompt + std::string(80 - s.prompt.size(), ' '));
-  for (int c = 1; c <= 80; ++c) expectGlyphCell(s.waiting.picture, 29, c, s.waiting.cells.at(29, c).code, 15);
+  for (int c = 1; c <= 80; ++c)
+    expectGlyphCell(s.waiting.picture, 29, c, s.waiting.cells.at(29, c).code, 15);
   for (int c = 1; c <= 80; ++c) expectGlyphCell(s.waiting.picture, 30, c, ' ', 15);
   EXPECT_EQ(s.waiting.row, 30);
   EXPECT_EQ(s.waiting.column, 1);
@@ -302,7 +316,12 @@ TEST_F(Chart, GivesTheSamePictureEveryTimeWhateverTheScreenBefore) {
 TEST_F(Chart, IgnoresBand17) {
   BandLevels R = workedExample1();
   const Showing base = show(R);
-  const float band17[] = {-1000.0f, 0.0f, 25.0f, 100.0f, 1e30f, std::numeric_limits<float>::infinity(),
+  const float band17[] = {-1000.0f,
+                          0.0f,
+                          25.0f,
+                          100.0f,
+                          1e30f,
+                          std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN()};
   for (const float level : band17) {
     SCOPED_TRACE(level);
@@ -318,8 +337,10 @@ TEST_F(Chart, IgnoresBand17) {
 TEST_F(Chart, ShowsWorkedExample1AsTheGoldenPicture) {
   const char* root = std::getenv("ORMA_SOURCE_DIR");
   ASSERT_NE(root, nullptr) << "ORMA_SOURCE_DIR is not set";
-  const std::filesystem::path golden = std::filesystem::path(root) / "tests/chart/golden/example1.png";
-  const std::filesystem::path actualPath = std::filesystem::path(root) / "tests/chart/golden/example1.actual.png";
+  const std::filesystem::path golden =
+      std::filesystem::path(root) / "tests/chart/golden/example1.png";
+  const std::filesystem::path actualPath =
+      std::filesystem::path(root) / "tests/chart/golden/example1.actual.png";
   const Framebuffer actual = show(workedExample1()).waiting.picture;
   std::optional<Framebuffer> expected;
   std::string problem;
@@ -330,8 +351,8 @@ TEST_F(Chart, ShowsWorkedExample1AsTheGoldenPicture) {
   }
   if (!expected || *expected != actual) {
     writePng(actual, actualPath.string());
-    FAIL() << (expected ? "the chart differs from " + golden.string() : problem) << "; the picture drawn is in "
-           << actualPath.string();
+    FAIL() << (expected ? "the chart differs from " + golden.string() : problem)
+           << "; the picture drawn is in " << actualPath.string();
   }
   std::filesystem::remove(actualPath);
 }

@@ -300,13 +300,13 @@ TEST_P(TitlePauseLine, ContinuesAndRunsOnlyTwoOrMoreCharacters) {
   EXPECT_EQ(readFile("RES"), expectedReport());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, TitlePauseLine,
-    ::testing::Values(PauseLine{"empty", "", false}, PauseLine{"one", "m", false},
-                      PauseLine{"trailing", "m  ", false},
-                      PauseLine{"endOfInput", std::nullopt, false},
-                      PauseLine{"command", "   echo ran > mark", true}),
-    [](const auto& test) { return std::string(test.param.what); });
+INSTANTIATE_TEST_SUITE_P(Lines, TitlePauseLine,
+                         ::testing::Values(PauseLine{"empty", "", false},
+                                           PauseLine{"one", "m", false},
+                                           PauseLine{"trailing", "m  ", false},
+                                           PauseLine{"endOfInput", std::nullopt, false},
+                                           PauseLine{"command", "   echo ran > mark", true}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(ScriptedRun, MissingCatalogueStopsWithF6501AndLeavesAnEmptyOne) {
   std::filesystem::remove("DAT1");

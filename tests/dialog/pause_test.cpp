@@ -79,8 +79,8 @@ TEST_F(PausePrompt, RunsWhatRemainsAfterTrailingBlanksWhenTwoOrMoreCharacters) {
       {"blanks only", "     ", std::nullopt},
       {"two characters", "ab", "ab"},
       {"leading blank kept", " x", " x"},
-      {"quotes and dollars pass unchanged",
-       "  echo \"a  b\" $HOME 'c' ; x  \t", "  echo \"a  b\" $HOME 'c' ; x"},
+      {"quotes and dollars pass unchanged", "  echo \"a  b\" $HOME 'c' ; x  \t",
+       "  echo \"a  b\" $HOME 'c' ; x"},
       {"inner tab kept", "ls\t-l", "ls\t-l"},
       {"code page 866 becomes UTF-8", cp866FromUtf8("  ПРИВЕТ мир"), "  ПРИВЕТ мир"},
       {"kept to 127 characters", std::string(200, 'y'), std::string(127, 'y')},
@@ -112,9 +112,8 @@ TEST_F(PausePrompt, FallsBackToTheSystemShell) {
     const char* what;
     std::optional<std::string> comspec;
   };
-  const Case cases[] = {{"unset", std::nullopt},
-                        {"empty", ""},
-                        {"cannot be started", "/nonexistent/interpreter"}};
+  const Case cases[] = {
+      {"unset", std::nullopt}, {"empty", ""}, {"cannot be started", "/nonexistent/interpreter"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.comspec)

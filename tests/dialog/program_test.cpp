@@ -96,8 +96,8 @@ TEST_P(ProgramFailure, StopsWithTheMessageAndStatusOne) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramFailure,
     ::testing::Values(
-        FailureCase{"missingCatalogue", [] { std::filesystem::remove("DAT1"); }, "\n\n",
-                    0, "run-time error F6501: READ(DAT1)"},
+        FailureCase{"missingCatalogue", [] { std::filesystem::remove("DAT1"); }, "\n\n", 0,
+                    "run-time error F6501: READ(DAT1)"},
         FailureCase{"reportIsADirectory", [] { std::filesystem::create_directory("RES"); },
                     standardInput, 0, ": OPEN(RES)"},
         FailureCase{"fileSizeLimit", [] {}, standardInput, 1000, ": WRITE(RES)"},

@@ -59,7 +59,7 @@ void expectClearedElsewhere(const DisplayFacility& display, const std::vector<Sh
 struct BannerRow {
   int row, column, length, lastBlock;
 };
-constexpr BannerRow bannerRows[] = {{8, 18, 43, 59}, {9, 22, 37, 58},  {10, 21, 39, 58},
+constexpr BannerRow bannerRows[] = {{8, 18, 43, 59},  {9, 22, 37, 58},  {10, 21, 39, 58},
                                     {11, 20, 42, 58}, {12, 19, 41, 58}, {13, 19, 43, 59}};
 
 std::vector<ShownText> titleTexts() {
@@ -119,7 +119,8 @@ TEST(TitleScreen, IsClearedLightGreyOnBlackAroundItsTexts) {
   const std::string wide(80, 'x');
   for (const BannerRow& b : bannerRows)
     covered.push_back({b.row, b.column,
-                       std::string_view(wide).substr(0, static_cast<std::size_t>(b.length)), 15, 0});
+                       std::string_view(wide).substr(0, static_cast<std::size_t>(b.length)), 15,
+                       0});
   expectClearedElsewhere(display, covered, 7, 0);
 }
 

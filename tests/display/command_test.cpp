@@ -70,7 +70,8 @@ TEST_F(RunCommand, TheCommandStartsWithDefaultSignals) {
   ASSERT_FALSE(inherited.empty());
   installSignalHandlers();  // records some, ignores SIGPIPE
   // The program itself may ignore more later, as it does SIGXFSZ.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &before);
   const bool started = runCommand(

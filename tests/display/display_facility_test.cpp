@@ -49,9 +49,9 @@ struct BackgroundCase {
 
 TEST(DisplayBackground, CountsModulo8InTextModeAnd16InGraphics) {
   const BackgroundCase cases[] = {
-      {false, 5, 5},   {false, 7, 7},   {false, 15, 7},  // 15 shows light grey, not blinking white
-      {false, 8, 0},   {false, 13, 5},  {false, -1, 7}, {false, 1000001, 1},
-      {true, 15, 15},  {true, 13, 13},  {true, 21, 5},
+      {false, 5, 5},  {false, 7, 7},  {false, 15, 7},  // 15 shows light grey, not blinking white
+      {false, 8, 0},  {false, 13, 5}, {false, -1, 7}, {false, 1000001, 1},
+      {true, 15, 15}, {true, 13, 13}, {true, 21, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.graphics ? "mode 18, " : "text mode, ") << c.requested);
@@ -98,15 +98,15 @@ struct PositionCase {
 
 TEST(DisplayTextPosition, IsClampedToTheTextWindow) {
   const PositionCase cases[] = {
-      {{1, 1, 25, 80}, 24, 80, 24, 80},  {{1, 1, 25, 80}, 0, 0, 1, 1},
-      {{1, 1, 25, 80}, 26, 81, 25, 80},  {{1, 1, 25, 80}, -5, 200, 1, 80},
-      {{5, 10, 8, 20}, 6, 15, 6, 15},    {{5, 10, 8, 20}, 1, 1, 5, 10},
-      {{5, 10, 8, 20}, 25, 80, 8, 20},   {{5, 10, 8, 20}, 7, 9, 7, 10},
+      {{1, 1, 25, 80}, 24, 80, 24, 80}, {{1, 1, 25, 80}, 0, 0, 1, 1},
+      {{1, 1, 25, 80}, 26, 81, 25, 80}, {{1, 1, 25, 80}, -5, 200, 1, 80},
+      {{5, 10, 8, 20}, 6, 15, 6, 15},   {{5, 10, 8, 20}, 1, 1, 5, 10},
+      {{5, 10, 8, 20}, 25, 80, 8, 20},  {{5, 10, 8, 20}, 7, 9, 7, 10},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "window " << c.window.top << ',' << c.window.left << ','
-                                    << c.window.bottom << ',' << c.window.right << " at " << c.row
-                                    << ',' << c.column);
+    SCOPED_TRACE(testing::Message()
+                 << "window " << c.window.top << ',' << c.window.left << ',' << c.window.bottom
+                 << ',' << c.window.right << " at " << c.row << ',' << c.column);
     DisplayFacility display;
     display.setTextWindow(c.window.top, c.window.left, c.window.bottom, c.window.right);
     display.setTextPosition(c.row, c.column);
@@ -124,15 +124,15 @@ struct WindowCase {
 TEST(DisplayTextWindow, IsClampedToTheScreenAndPutsThePositionAtItsFirstCell) {
   const WindowCase cases[] = {
       {false, {3, 4, 10, 60}, {3, 4, 10, 60}},
-      {false, {1, 1, 30, 80}, {1, 1, 25, 80}},   // the text mode has 25 rows
+      {false, {1, 1, 30, 80}, {1, 1, 25, 80}},  // the text mode has 25 rows
       {true, {1, 1, 30, 80}, {1, 1, 30, 80}},
       {true, {0, -3, 31, 99}, {1, 1, 30, 80}},
-      {false, {10, 60, 3, 4}, {3, 4, 10, 60}},   // corners given the other way round
+      {false, {10, 60, 3, 4}, {3, 4, 10, 60}},  // corners given the other way round
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.graphics ? "mode 18 " : "text mode ") << c.requested.top
-                                    << ',' << c.requested.left << ',' << c.requested.bottom << ','
-                                    << c.requested.right);
+    SCOPED_TRACE(testing::Message()
+                 << (c.graphics ? "mode 18 " : "text mode ") << c.requested.top << ','
+                 << c.requested.left << ',' << c.requested.bottom << ',' << c.requested.right);
     DisplayFacility display;
     if (c.graphics) display.setScreenMode(18);
     display.setTextPosition(2, 2);
@@ -154,7 +154,8 @@ TEST(DisplayShowText, PutsEachByteInTheTextColoursAndCode0AsABlankCell) {
   display.setTextPosition(4, 6);
   display.showText(text({'R', 0, 0, 'x'}));
   const Cell expected[] = {{'R', 13, 1}, {' ', 13, 1}, {' ', 13, 1}, {'x', 13, 1}};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(display.cells().at(4, 6 + i), expected[i]) << "column " << 6 + i;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(display.cells().at(4, 6 + i), expected[i]) << "column " << 6 + i;
   EXPECT_EQ(display.cells().at(4, 10), (Cell{' ', 7, 0}));
   EXPECT_EQ(display.row(), 4);
   EXPECT_EQ(display.column(), 10);
@@ -260,9 +261,9 @@ TEST(DisplayConsole, ShowsEveryOtherByteAsItsGlyphInTheCellsColours) {
   display.setTextPosition(1, 3);
   // FF, NUL, BEL and ESC are not interpreted: each takes a cell.
   display.consoleWrite(text({'A', 12, 0, 7, 27}));
-  EXPECT_EQ(display.cells().at(1, 3), (Cell{'A', 13, 0}));   // over shown text: its colours
-  EXPECT_EQ(display.cells().at(1, 4), (Cell{12, 13, 0}));    // form feed is the ♀ glyph
-  EXPECT_EQ(display.cells().at(1, 5), (Cell{' ', 15, 5}));   // code 0 a blank, cleared colours
+  EXPECT_EQ(display.cells().at(1, 3), (Cell{'A', 13, 0}));  // over shown text: its colours
+  EXPECT_EQ(display.cells().at(1, 4), (Cell{12, 13, 0}));   // form feed is the ♀ glyph
+  EXPECT_EQ(display.cells().at(1, 5), (Cell{' ', 15, 5}));  // code 0 a blank, cleared colours
   EXPECT_EQ(display.cells().at(1, 6), (Cell{7, 15, 5}));
   EXPECT_EQ(display.cells().at(1, 7), (Cell{27, 15, 5}));
   EXPECT_EQ(display.row(), 1);
@@ -299,7 +300,8 @@ TEST(DisplayConsole, ScrollsTheWholeScreenInTheColoursOfTheLastClear) {
   EXPECT_EQ(display.cells().at(23, 1), (Cell{'b', 10, 0}));
   EXPECT_EQ(display.cells().rowText(1).substr(0, 3), "   ");  // "top" went off the screen
   for (int r = 24; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) ASSERT_EQ(display.cells().at(r, c), (Cell{' ', 15, 5})) << r << ',' << c;
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_EQ(display.cells().at(r, c), (Cell{' ', 15, 5})) << r << ',' << c;
   EXPECT_EQ(display.row(), 25);
   EXPECT_EQ(display.column(), 1);
 }
@@ -313,8 +315,8 @@ TEST(DisplayConsole, PromptAfterAScreenPushesItsTextsUp) {
   display.setTextPosition(24, 42);
   display.showText(std::string(36, 'v') + text({0, 0}));
   ASSERT_EQ(display.column(), 80);
-  display.consoleWrite("\r\n");      // second empty record
-  display.consoleWrite("\r\n");      // third empty record
+  display.consoleWrite("\r\n");  // second empty record
+  display.consoleWrite("\r\n");  // third empty record
   display.consoleWrite("\r\nPROMPT\r\n");
   EXPECT_EQ(display.cells().rowText(1).substr(24, 5), "title");
   EXPECT_EQ(display.cells().rowText(21).substr(41, 36), std::string(36, 'v'));
@@ -398,7 +400,12 @@ TEST(DisplayLines, SetOnePixelPerStepWithBothEndsAndNearestPixels) {
       {"horizontal", 3, 5, 7, 5, {{3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}}},
       {"vertical, upwards", 2, 9, 2, 6, {{2, 6}, {2, 7}, {2, 8}, {2, 9}}},
       {"diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
-      {"shallow: halves step towards the end", 0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+      {"shallow: halves step towards the end",
+       0,
+       0,
+       4,
+       2,
+       {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
       {"shallow, drawn backwards", 4, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
       {"steep", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
       {"halves round away from zero", 0.5, 0.5, 2.5, 0.5, {{1, 1}, {2, 1}, {3, 1}}},
@@ -426,7 +433,8 @@ TEST(DisplayLines, EndBecomesTheCurrentPoint) {
   display.movePen(10, 10);
   display.drawLineTo(12, 10);
   display.drawLineTo(12, 12);
-  EXPECT_EQ(litPixels(display.framebuffer()), (Pixels{{10, 10}, {11, 10}, {12, 10}, {12, 11}, {12, 12}}));
+  EXPECT_EQ(litPixels(display.framebuffer()),
+            (Pixels{{10, 10}, {11, 10}, {12, 10}, {12, 11}, {12, 12}}));
 }
 
 // A line partly off the screen sets exactly those pixels of the whole line that lie on it: the
@@ -438,15 +446,15 @@ struct ClippedLineCase {
 
 TEST(DisplayLines, AreCutAtTheScreenEdgesAsTheWholeLineWouldBeDrawn) {
   const ClippedLineCase cases[] = {
-      {-100, 50, 300, 150, 200, 0},    // off the left edge, shallow
-      {500, 60, 800, 30, -300, 0},     // off the right edge, rising
-      {20, -50, 60, 300, 0, 100},      // off the top, steep
-      {10, 400, 170, 600, 0, -200},    // off the bottom, the chart's low levels
-      {-30, -40, 50, 20, 100, 100},    // off a corner
+      {-100, 50, 300, 150, 200, 0},  // off the left edge, shallow
+      {500, 60, 800, 30, -300, 0},   // off the right edge, rising
+      {20, -50, 60, 300, 0, 100},    // off the top, steep
+      {10, 400, 170, 600, 0, -200},  // off the bottom, the chart's low levels
+      {-30, -40, 50, 20, 100, 100},  // off a corner
       {600, 470, 700, 495, -300, -300},
-      {300, 150, -100, 50, 200, 0},    // drawn leftwards off the left edge
-      {60, 300, 20, -50, 0, 100},      // drawn upwards off the top
-      {800, 30, 500, 60, -300, 0},     // drawn leftwards from beyond the right edge
+      {300, 150, -100, 50, 200, 0},  // drawn leftwards off the left edge
+      {60, 300, 20, -50, 0, 100},    // drawn upwards off the top
+      {800, 30, 500, 60, -300, 0},   // drawn leftwards from beyond the right edge
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x0 << ',' << c.y0 << " - " << c.x1 << ',' << c.y1);
@@ -460,7 +468,8 @@ TEST(DisplayLines, AreCutAtTheScreenEdgesAsTheWholeLineWouldBeDrawn) {
     Pixels expected;
     for (const auto& [x, y] : litPixels(whole.framebuffer())) {
       const int bx = x - c.shiftX, by = y - c.shiftY;
-      if (bx >= 0 && bx < Framebuffer::width && by >= 0 && by < Framebuffer::height) expected.insert({bx, by});
+      if (bx >= 0 && bx < Framebuffer::width && by >= 0 && by < Framebuffer::height)
+        expected.insert({bx, by});
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(litPixels(cut.framebuffer()), expected);
@@ -487,16 +496,58 @@ struct RectangleCase {
 
 TEST(DisplayRectangles, AreOnePixelOutlinesThroughBothCorners) {
   const RectangleCase cases[] = {
-      {"corners in order", 10, 20, 13, 22,
-       {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {10, 21}, {13, 21}, {10, 22}, {11, 22}, {12, 22}, {13, 22}}},
-      {"corners swapped", 13, 22, 10, 20,
-       {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {10, 21}, {13, 21}, {10, 22}, {11, 22}, {12, 22}, {13, 22}}},
-      {"rounded corners", 9.5, 19.6, 12.5, 21.5,
-       {{10, 20}, {11, 20}, {12, 20}, {13, 20}, {10, 21}, {13, 21}, {10, 22}, {11, 22}, {12, 22}, {13, 22}}},
+      {"corners in order",
+       10,
+       20,
+       13,
+       22,
+       {{10, 20},
+        {11, 20},
+        {12, 20},
+        {13, 20},
+        {10, 21},
+        {13, 21},
+        {10, 22},
+        {11, 22},
+        {12, 22},
+        {13, 22}}},
+      {"corners swapped",
+       13,
+       22,
+       10,
+       20,
+       {{10, 20},
+        {11, 20},
+        {12, 20},
+        {13, 20},
+        {10, 21},
+        {13, 21},
+        {10, 22},
+        {11, 22},
+        {12, 22},
+        {13, 22}}},
+      {"rounded corners",
+       9.5,
+       19.6,
+       12.5,
+       21.5,
+       {{10, 20},
+        {11, 20},
+        {12, 20},
+        {13, 20},
+        {10, 21},
+        {13, 21},
+        {10, 22},
+        {11, 22},
+        {12, 22},
+        {13, 22}}},
       {"a line", 5, 7, 5, 9, {{5, 7}, {5, 8}, {5, 9}}},
-      {"top and left sides off the screen", -5, -5, 2, 2,
-       {{2, 0}, {2, 1}, {2, 2}, {0, 2}, {1, 2}}},
-      {"bottom and right sides off the screen", 637, 477, 700, 500,
+      {"top and left sides off the screen", -5, -5, 2, 2, {{2, 0}, {2, 1}, {2, 2}, {0, 2}, {1, 2}}},
+      {"bottom and right sides off the screen",
+       637,
+       477,
+       700,
+       500,
        {{637, 477}, {638, 477}, {639, 477}, {637, 478}, {637, 479}}},
   };
   for (const auto& c : cases) {
@@ -544,12 +595,13 @@ TEST(DisplayLines, DrawNothingInTextMode) {
 // ------------------------------------------------------------------ text on the graphics screen
 
 // Checks that the cell's 8 x 16 pixels show the glyph in foreground on background.
-void expectGlyphCell(const Framebuffer& picture, int row, int column, std::uint8_t code, std::uint8_t fg,
-                     std::uint8_t bg) {
+void expectGlyphCell(const Framebuffer& picture, int row, int column, std::uint8_t code,
+                     std::uint8_t fg, std::uint8_t bg) {
   const Glyph& glyph = font8x16[code];
   for (int y = 0; y < glyphHeight; ++y)
     for (int x = 0; x < glyphWidth; ++x)
-      ASSERT_EQ(picture.at(8 * (column - 1) + x, 16 * (row - 1) + y), glyphPixel(glyph, x, y) ? fg : bg)
+      ASSERT_EQ(picture.at(8 * (column - 1) + x, 16 * (row - 1) + y),
+                glyphPixel(glyph, x, y) ? fg : bg)
           << "cell " << row << ',' << column << " pixel " << x << ',' << y;
 }
 

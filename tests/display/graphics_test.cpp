@@ -25,9 +25,9 @@ TEST(Braille, EachDotStandsForAFourByFourBlock) {
     int x, y;
     char32_t character;  // in the cell that holds (x, y)
   } cases[] = {
-      {0, 0, U'\u2801'},   {3, 3, U'\u2801'},   {4, 0, U'\u2808'},  {0, 4, U'\u2802'},
-      {5, 9, U'\u2820'},   {1, 13, U'\u2840'},  {7, 15, U'\u2880'}, {8 + 6, 16 + 14, U'\u2880'},
-      {639, 479, U'\u2880'},
+      {0, 0, U'\u2801'},  {3, 3, U'\u2801'},           {4, 0, U'\u2808'},
+      {0, 4, U'\u2802'},  {5, 9, U'\u2820'},           {1, 13, U'\u2840'},
+      {7, 15, U'\u2880'}, {8 + 6, 16 + 14, U'\u2880'}, {639, 479, U'\u2880'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ',' << c.y);
@@ -47,12 +47,14 @@ TEST(Braille, ACellTakesTheMostFrequentLitColour) {
   const struct {
     std::map<int, int> pixels;  // colour -> how many pixels of the cell have it
     int colour;
-  } cases[] = {{{{11, 3}, {13, 2}}, 11}, {{{11, 2}, {13, 3}}, 13}, {{{7, 4}, {2, 4}}, 2}, {{{15, 1}}, 15}};
+  } cases[] = {
+      {{{11, 3}, {13, 2}}, 11}, {{{11, 2}, {13, 3}}, 13}, {{{7, 4}, {2, 4}}, 2}, {{{15, 1}}, 15}};
   for (const auto& c : cases) {
     Framebuffer picture;
     int at = 0;
     for (const auto& [colour, count] : c.pixels)
-      for (int k = 0; k < count; ++k, ++at) picture.set(8 + at % 8, 16 + at / 8, static_cast<std::uint8_t>(colour));
+      for (int k = 0; k < count; ++k, ++at)
+        picture.set(8 + at % 8, 16 + at / 8, static_cast<std::uint8_t>(colour));
     const TerminalGrid grid = brailleCells(picture, TextScreen(30, 80));
     EXPECT_EQ(grid.at(2, 2).foreground, c.colour);
     EXPECT_EQ(grid.at(2, 2).background, 0);
@@ -61,7 +63,7 @@ TEST(Braille, ACellTakesTheMostFrequentLitColour) {
 
 TEST(Braille, AOnePixelLineLightsOneDotRowInEveryCell) {
   Framebuffer picture;
-  for (int x = 0; x < 640; ++x) picture.set(x, 85, 7);  // cell row 6, pixel 5 of 16: dot row 1
+  for (int x = 0; x < 640; ++x) picture.set(x, 85, 7);    // cell row 6, pixel 5 of 16: dot row 1
   for (int y = 0; y < 480; ++y) picture.set(310, y, 13);  // cell column 39, pixel 6 of 8: dots 4-8
   const TerminalGrid grid = brailleCells(picture, TextScreen(30, 80));
   for (int c = 1; c <= 80; ++c) {
@@ -110,7 +112,8 @@ DecodedSixel decodeSixel(const std::string& s) {
   ++i;
   const auto number = [&] {
     int n = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) n = n * 10 + (s[i++] - '0');
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+      n = n * 10 + (s[i++] - '0');
     return n;
   };
   int x = 0, band = 0, colour = 0;
@@ -177,7 +180,8 @@ DecodedSixel decodeSixel(const std::string& s) {
 IndexedImage randomImage(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   IndexedImage image{width, height, {}};
-  for (int k = 0; k < width * height; ++k) image.pixels.push_back(static_cast<std::uint8_t>(random() % 16));
+  for (int k = 0; k < width * height; ++k)
+    image.pixels.push_back(static_cast<std::uint8_t>(random() % 16));
   return image;
 }
 
@@ -187,7 +191,8 @@ TEST(Sixel, DecodesToTheSamePaletteIndices) {
     for (int x = 0; x < 16; ++x) stripes.pixels.push_back(static_cast<std::uint8_t>((x + y) % 16));
   IndexedImage dark{7, 6, std::vector<std::uint8_t>(42, 0)};
   dark.pixels[40] = 1;
-  for (const IndexedImage& image : {stripes, dark, randomImage(37, 25, 1), randomImage(640, 48, 2)}) {
+  for (const IndexedImage& image :
+       {stripes, dark, randomImage(37, 25, 1), randomImage(640, 48, 2)}) {
     SCOPED_TRACE(testing::Message() << image.width << 'x' << image.height);
     const DecodedSixel d = decodeSixel(encodeSixel(image));
     ASSERT_EQ(d.width, image.width);
@@ -205,7 +210,8 @@ TEST(Sixel, ThePaletteIsTheVgaColours) {
     for (std::size_t k = 0; k < 3; ++k) {
       // Sixel colours are percentages: the nearest one to each VGA component.
       const int percent = d.palette.at(c)[k];
-      EXPECT_EQ(percent, static_cast<int>(std::lround(vgaPalette[static_cast<std::size_t>(c)][k] * 100.0 / 255.0)));
+      EXPECT_EQ(percent, static_cast<int>(std::lround(vgaPalette[static_cast<std::size_t>(c)][k] *
+                                                      100.0 / 255.0)));
     }
   }
 }
@@ -230,12 +236,13 @@ TEST(ScaleCellRows, AtEightBySixteenTheRowsAreCopied) {
 // Whatever the cell size, each terminal cell shows one picture cell, and a one-pixel line of
 // the picture is seen in the scaled rows and columns that stand for its pixels.
 TEST(ScaleCellRows, NoOnePixelLineIsLost) {
-  const CellSize sizes[] = {{6, 12}, {7, 15}, {4, 8}, {5, 11}, {10, 20}, {9, 18}, {16, 32}, {8, 17}};
+  const CellSize sizes[] = {{6, 12},  {7, 15}, {4, 8},   {5, 11},
+                            {10, 20}, {9, 18}, {16, 32}, {8, 17}};
   for (const CellSize cell : sizes) {
     SCOPED_TRACE(testing::Message() << cell.width << 'x' << cell.height);
     for (const int line : {0, 5, 85, 171, 479}) {
       Framebuffer picture;
-      for (int x = 0; x < 640; ++x) picture.set(x, line, 7);   // horizontal
+      for (int x = 0; x < 640; ++x) picture.set(x, line, 7);         // horizontal
       for (int y = 0; y < 480; ++y) picture.set(line % 640, y, 13);  // vertical at x = line
       const IndexedImage image = scaleCellRows(picture, 0, 30, cell);
       ASSERT_EQ(image.width, 80 * cell.width);
@@ -265,7 +272,8 @@ TEST(ScaleCellRows, NoOnePixelLineIsLost) {
         }
       for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-          stray += image.at(x, y) != 0 && y / cell.height != line / 16 && x / cell.width != line % 640 / 8;
+          stray += image.at(x, y) != 0 && y / cell.height != line / 16 &&
+                   x / cell.width != line % 640 / 8;
       EXPECT_GE(rows, 1);
       EXPECT_LE(rows, (cell.height + 15) / 16);
       EXPECT_GE(columns, 1);
@@ -286,15 +294,20 @@ TEST(ScaleCellRows, EnlargingRepeatsPixels) {
 
 TEST(Base64, EncodesTheStandardVectors) {
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-      {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"foobar", "Zm9vYmFy"},
       {std::string("\xff\x00\xfe", 3), "/wD+"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(base64(bytes), text);
 }
 
 std::string unbase64(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static const std::string alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   unsigned bits = 0;
   int count = 0;
@@ -416,9 +429,10 @@ TEST(GraphicsReplies, TellWhatTheTerminalShows) {
 }
 
 TEST(GraphicsReplies, TellTheSixelDisplayMode) {
-  const std::pair<std::string, int> cases[] = {
-      {"\x1b[?80;1$y\x1b[?62;4c", 1}, {"\x1b[?80;2$y\x1b[?62;4c", 2},
-      {"\x1b[?80;0$y\x1b[?62;4c", 0}, {"\x1b[?62;4c", 0}};
+  const std::pair<std::string, int> cases[] = {{"\x1b[?80;1$y\x1b[?62;4c", 1},
+                                               {"\x1b[?80;2$y\x1b[?62;4c", 2},
+                                               {"\x1b[?80;0$y\x1b[?62;4c", 0},
+                                               {"\x1b[?62;4c", 0}};
   for (const auto& [input, mode] : cases) {
     const GraphicsReplies r = readGraphicsReplies(input);
     EXPECT_TRUE(r.complete);
@@ -428,7 +442,8 @@ TEST(GraphicsReplies, TellTheSixelDisplayMode) {
 }
 
 TEST(GraphicsReplies, KittyIsPreferredToSixel) {
-  EXPECT_EQ(readGraphicsReplies("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c").protocol(), GraphicsProtocol::kitty);
+  EXPECT_EQ(readGraphicsReplies("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c").protocol(),
+            GraphicsProtocol::kitty);
   EXPECT_EQ(readGraphicsReplies("\x1b[?62;4c").protocol(), GraphicsProtocol::sixel);
   EXPECT_EQ(readGraphicsReplies("\x1b[?62c").protocol(), GraphicsProtocol::braille);
 }
@@ -438,12 +453,16 @@ TEST(InsideMultiplexer, RecognisesTmuxAndScreen) {
     const char *tmux, *sty, *term;
     bool inside;
   } cases[] = {
-      {"/tmp/tmux-0/default,1,0", nullptr, "xterm", true}, {nullptr, "123.pts-0.host", "xterm", true},
-      {nullptr, nullptr, "screen-256color", true},          {nullptr, nullptr, "tmux-256color", true},
-      {nullptr, nullptr, "xterm-256color", false},          {"", "", "xterm", false},
+      {"/tmp/tmux-0/default,1,0", nullptr, "xterm", true},
+      {nullptr, "123.pts-0.host", "xterm", true},
+      {nullptr, nullptr, "screen-256color", true},
+      {nullptr, nullptr, "tmux-256color", true},
+      {nullptr, nullptr, "xterm-256color", false},
+      {"", "", "xterm", false},
       {nullptr, nullptr, nullptr, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(insideMultiplexer(c.tmux, c.sty, c.term), c.inside) << c.term;
+  for (const auto& c : cases)
+    EXPECT_EQ(insideMultiplexer(c.tmux, c.sty, c.term), c.inside) << c.term;
 }
 
 }  // namespace

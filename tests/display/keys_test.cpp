@@ -38,7 +38,10 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
       {"CR LF is one Enter", "1\r\n2\r\n", "1<enter>2<enter>"},
       {"LF alone", "1\n\n", "1<enter><enter>"},
       {"CR alone", "\r\r", "<enter><enter>"},
-      {"end of input", "a\x1a" "b\x04", "a<end>b<end>"},
+      {"end of input",
+       "a\x1a"
+       "b\x04",
+       "a<end>b<end>"},
       {"Ctrl-C", "\x03", "<ctrl-c>"},
       {"tab is kept", "\t", "\t"},
       {"other controls dropped", std::string("\x01\x1c\x1d\x00", 4), ""},
@@ -56,15 +59,33 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
       {"Cyrillic", "Жж", "\x86\xa6"},
       {"box drawing typed", "│", "\xb3"},
       {"no code page 866 byte", "€", "?"},
-      {"a cut character", "\xd0" "a", "a"},
-      {"a stray continuation byte", "\x80" "a", "a"},
+      {"a cut character",
+       "\xd0"
+       "a",
+       "a"},
+      {"a stray continuation byte",
+       "\x80"
+       "a",
+       "a"},
       {"beyond the basic plane", "\xf0\x9f\x98\x80", "?"},
       // Malformed UTF-8 is dropped: an overlong form never smuggles in a control byte.
-      {"an overlong NUL", "\xc0\x80" "a", "a"},
-      {"an overlong escape", "\xe0\x80\x9b" "[A", "[A"},
+      {"an overlong NUL",
+       "\xc0\x80"
+       "a",
+       "a"},
+      {"an overlong escape",
+       "\xe0\x80\x9b"
+       "[A",
+       "[A"},
       {"an overlong letter", "\xc1\x81", ""},
-      {"a surrogate", "\xed\xa0\x80" "a", "a"},
-      {"beyond U+10FFFF", "\xf4\x90\x80\x80" "a", "a"},
+      {"a surrogate",
+       "\xed\xa0\x80"
+       "a",
+       "a"},
+      {"beyond U+10FFFF",
+       "\xf4\x90\x80\x80"
+       "a",
+       "a"},
       // A control byte or a character cannot be part of a sequence: it cuts the sequence short
       // and counts as typed (an Alt key such as Alt+] must not swallow Enter or Ctrl-C).
       {"Enter cuts a control sequence", "\x1b[12\r", "<enter>"},
@@ -73,7 +94,10 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
       {"Enter right after Escape", "\x1b\r", "<enter>"},
       {"Enter after ESC O", "\x1bO\r", "<enter>"},
       {"a letter cuts a control sequence", "\x1b[1Ж", "\x86"},
-      {"a bell still ends a string", "\x1b]11;?\x07" "b", "b"},
+      {"a bell still ends a string",
+       "\x1b]11;?\x07"
+       "b",
+       "b"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -40,9 +40,12 @@ class MiniTerminal {
         ASSERT_GE(row_, 1) << "text before any cursor position";
         ASSERT_LE(column_, grid_.columns());
         ASSERT_GE(foreground_, 0) << "text before any colour";
-        grid_.at(row_, column_) = {c, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
-        if (column_ < grid_.columns()) ++column_;
-        else column_ = grid_.columns() + 1;  // parked: any further text is an error
+        grid_.at(row_, column_) = {c, static_cast<std::uint8_t>(foreground_),
+                                   static_cast<std::uint8_t>(background_)};
+        if (column_ < grid_.columns())
+          ++column_;
+        else
+          column_ = grid_.columns() + 1;  // parked: any further text is an error
       }
     }
   }
@@ -83,10 +86,14 @@ class MiniTerminal {
     } else if (final == 'm') {
       for (std::size_t k = 0; k < n.size(); ++k) {
         const int v = n[k];
-        if (v >= 30 && v <= 37) foreground_ = pcOfAnsi(v - 30);
-        else if (v >= 90 && v <= 97) foreground_ = 8 + pcOfAnsi(v - 90);
-        else if (v >= 40 && v <= 47) background_ = pcOfAnsi(v - 40);
-        else if (v >= 100 && v <= 107) background_ = 8 + pcOfAnsi(v - 100);
+        if (v >= 30 && v <= 37)
+          foreground_ = pcOfAnsi(v - 30);
+        else if (v >= 90 && v <= 97)
+          foreground_ = 8 + pcOfAnsi(v - 90);
+        else if (v >= 40 && v <= 47)
+          background_ = pcOfAnsi(v - 40);
+        else if (v >= 100 && v <= 107)
+          background_ = 8 + pcOfAnsi(v - 100);
         else if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
           (v == 38 ? foreground_ : background_) = pcOfRgb(n[k + 2], n[k + 3], n[k + 4]);
           k += 4;
@@ -130,15 +137,18 @@ struct GoldenCase {
 
 TEST(PaintDifference, SendsOnlyTheChangedCellsInGoldenForm) {
   const GoldenCase cases[] = {
-      {"one cell", screenWith({{3, 5, {'A', 7, 0}}}), ColourDepth::standard16, "\x1b[3;5H\x1b[37;40mA"},
+      {"one cell", screenWith({{3, 5, {'A', 7, 0}}}), ColourDepth::standard16,
+       "\x1b[3;5H\x1b[37;40mA"},
       {"one cell, 24-bit", screenWith({{3, 5, {'A', 7, 0}}}), ColourDepth::trueColour,
        "\x1b[3;5H\x1b[38;2;170;170;170;48;2;0;0;0mA"},
-      {"top-left corner", screenWith({{1, 1, {'x', 14, 1}}}), ColourDepth::standard16, "\x1b[H\x1b[93;44mx"},
-      {"colour only", screenWith({{1, 1, {' ', 7, 4}}}), ColourDepth::standard16, "\x1b[H\x1b[37;41m "},
+      {"top-left corner", screenWith({{1, 1, {'x', 14, 1}}}), ColourDepth::standard16,
+       "\x1b[H\x1b[93;44mx"},
+      {"colour only", screenWith({{1, 1, {' ', 7, 4}}}), ColourDepth::standard16,
+       "\x1b[H\x1b[37;41m "},
       {"colour only, 24-bit", screenWith({{1, 1, {' ', 12, 5}}}), ColourDepth::trueColour,
        "\x1b[H\x1b[38;2;255;85;85;48;2;170;0;170m "},
-      {"a run keeps going", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 7, 0}}}), ColourDepth::standard16,
-       "\x1b[2H\x1b[37;40mab"},
+      {"a run keeps going", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 7, 0}}}),
+       ColourDepth::standard16, "\x1b[2H\x1b[37;40mab"},
       {"only the foreground changes", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 12, 0}}}),
        ColourDepth::standard16, "\x1b[2H\x1b[37;40ma\x1b[91mb"},
       {"only the background changes", screenWith({{2, 1, {'a', 7, 0}}, {2, 2, {'b', 7, 2}}}),
@@ -173,13 +183,17 @@ TEST(PaintDifference, NothingChangedWritesNothing) {
 
 TEST(PaintDifference, ACodeZeroIsABlank) {
   const TextScreen x = screenWith({{1, 1, {'x', 7, 0}}});
-  EXPECT_EQ(paintDifference(x, screenWith({{1, 1, {0, 7, 0}}}), ColourDepth::standard16), "\x1b[H\x1b[37;40m ");
-  EXPECT_EQ(paintDifference(TextScreen(), screenWith({{1, 1, {0, 7, 0}}}), ColourDepth::standard16), "");
+  EXPECT_EQ(paintDifference(x, screenWith({{1, 1, {0, 7, 0}}}), ColourDepth::standard16),
+            "\x1b[H\x1b[37;40m ");
+  EXPECT_EQ(paintDifference(TextScreen(), screenWith({{1, 1, {0, 7, 0}}}), ColourDepth::standard16),
+            "");
 }
 
 TEST(PaintDifference, ABlankKeepsTheForegroundInForce) {
-  const TextScreen wanted = screenWith({{1, 1, {'a', 15, 0}}, {1, 2, {' ', 7, 0}}, {1, 3, {'b', 15, 0}}});
-  EXPECT_EQ(paintDifference(TextScreen(25, 80, Cell{'#', 7, 0}), wanted, ColourDepth::standard16).substr(0, 14),
+  const TextScreen wanted =
+      screenWith({{1, 1, {'a', 15, 0}}, {1, 2, {' ', 7, 0}}, {1, 3, {'b', 15, 0}}});
+  EXPECT_EQ(paintDifference(TextScreen(25, 80, Cell{'#', 7, 0}), wanted, ColourDepth::standard16)
+                .substr(0, 14),
             "\x1b[H\x1b[97;40ma b");
 }
 
@@ -188,9 +202,12 @@ TEST(PaintDifference, EveryPaletteColourHasItsCode) {
   constexpr int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
   for (int colour = 0; colour < 16; ++colour) {
     SCOPED_TRACE(colour);
-    const TextScreen wanted = screenWith({{1, 1, {'x', static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour)}}});
-    const std::string sgr = std::to_string(foreground[colour]) + ';' + std::to_string(foreground[colour] + 10);
-    EXPECT_EQ(paintDifference(TextScreen(), wanted, ColourDepth::standard16), "\x1b[H\x1b[" + sgr + "mx");
+    const TextScreen wanted = screenWith(
+        {{1, 1, {'x', static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour)}}});
+    const std::string sgr =
+        std::to_string(foreground[colour]) + ';' + std::to_string(foreground[colour] + 10);
+    EXPECT_EQ(paintDifference(TextScreen(), wanted, ColourDepth::standard16),
+              "\x1b[H\x1b[" + sgr + "mx");
   }
 }
 
@@ -202,8 +219,9 @@ TEST(PaintDifference, TurnsTheShownScreenIntoTheWantedOne) {
     TextScreen s = from;
     for (int k = 0; k < changes; ++k) {
       const int r = 1 + static_cast<int>(random() % 25), c = 1 + static_cast<int>(random() % 80);
-      s.at(r, c) = Cell{static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 16),
-                        static_cast<std::uint8_t>(random() % 8)};
+      s.at(r, c) =
+          Cell{static_cast<std::uint8_t>(random() % 256), static_cast<std::uint8_t>(random() % 16),
+               static_cast<std::uint8_t>(random() % 8)};
     }
     return s;
   };
@@ -257,7 +275,7 @@ TEST(MoveCursor, TakesTheShortestForm) {
     int row, column;
     std::string bytes;
   } cases[] = {
-      {{4, 7, 7, 0}, 4, 7, ""},         {{4, 7, 7, 0}, 4, 1, "\r"},
+      {{4, 7, 7, 0}, 4, 7, ""},          {{4, 7, 7, 0}, 4, 1, "\r"},
       {{4, 7, 7, 0}, 4, 12, "\x1b[12G"}, {{4, 7, 7, 0}, 5, 7, "\x1b[5;7H"},
       {{0, 0, 7, 0}, 1, 1, "\x1b[H"},    {{0, 0, 7, 0}, 25, 1, "\x1b[25H"},
       {{0, 0, 7, 0}, 4, 7, "\x1b[4;7H"},

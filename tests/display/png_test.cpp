@@ -29,7 +29,8 @@ class PngFiles : public testing::Test {
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) << image.message;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr))
+        << image.message;
   }
 
  private:
@@ -39,7 +40,8 @@ class PngFiles : public testing::Test {
 Framebuffer everyColour() {
   Framebuffer picture;
   for (int y = 0; y < Framebuffer::height; ++y)
-    for (int x = 0; x < Framebuffer::width; ++x) picture.set(x, y, static_cast<std::uint8_t>((x / 7 + y * 3) % 16));
+    for (int x = 0; x < Framebuffer::width; ++x)
+      picture.set(x, y, static_cast<std::uint8_t>((x / 7 + y * 3) % 16));
   return picture;
 }
 
@@ -65,7 +67,8 @@ TEST_F(PngFiles, HoldTheVgaColoursAsRgb) {
   std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
   ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
   for (std::size_t i = 0; i < 16; ++i)
-    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(rgb[3 * i + k], vgaPalette[i][k]) << "colour " << i;
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_EQ(rgb[3 * i + k], vgaPalette[i][k]) << "colour " << i;
 }
 
 TEST_F(PngFiles, RefuseWhatIsNotTheScreen) {

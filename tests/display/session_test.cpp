@@ -26,7 +26,8 @@ class Pty {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("openpty");
     tcgetattr(slave_, &before_);
     pid_ = fork();
     if (pid_ == 0) {
@@ -159,10 +160,12 @@ void expectLeftProperly(const std::string& output, const std::string& message) {
   const std::size_t entered = output.rfind("\x1b[?1049h");
   const std::size_t left = output.rfind(leave);
   ASSERT_NE(entered, std::string::npos);
-  ASSERT_NE(left, std::string::npos) << testing::PrintToString(output.substr(output.size() - std::min<std::size_t>(output.size(), 200)));
+  ASSERT_NE(left, std::string::npos) << testing::PrintToString(
+      output.substr(output.size() - std::min<std::size_t>(output.size(), 200)));
   EXPECT_LT(entered, left);
   EXPECT_LT(output.rfind("\x1b[?25l"), left);
-  EXPECT_NE(output.find(message, left), std::string::npos) << testing::PrintToString(output.substr(left));
+  EXPECT_NE(output.find(message, left), std::string::npos)
+      << testing::PrintToString(output.substr(left));
 }
 
 TEST(Session, GivesTheTerminalBackOnEveryExit) {
@@ -215,14 +218,16 @@ TEST(Session, TypedLinesAreEditedAndReturned) {
   } cases[] = {
       {"backspace", {"ab\x7f", "c\r", "\x04"}, "lines: 6163 end"},
       {"backspace on nothing", {"\x7f\x08x\r", "\x04"}, "lines: 78 end"},
-      {"arrow and function keys ignored", {"\x1b[A\x1b[1;5D", "x", "\x1bOP\x1b[15~y\r", "\x04"},
+      {"arrow and function keys ignored",
+       {"\x1b[A\x1b[1;5D", "x", "\x1bOP\x1b[15~y\r", "\x04"},
        "lines: 7879 end"},
       {"all at once", {"1\r2\r\r3\x04"}, "lines: 31 32 - end"},
       {"CR LF is one line end", {"7\r\n8\r\n\x04"}, "lines: 37 38 end"},
       {"Cyrillic in code page 866", {"Жж\r", "\x04"}, "lines: 86a6 end"},
       {"Ctrl-Z ends the input mid-line", {"ab", "\x1a"}, "lines: end"},
       {"Ctrl-D ends the input", {"\x04"}, "lines: end"},
-      {"backspace over a wrapped row", {std::string(80, 'x'), "\x7f", "y\r", "\x04"},
+      {"backspace over a wrapped row",
+       {std::string(80, 'x'), "\x7f", "y\r", "\x04"},
        [] {
          std::string hex = "lines: ";
          for (int i = 0; i < 79; ++i) hex += "78";
@@ -366,17 +371,19 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
     std::string back;     // found on the way back to text mode
     std::string last;     // found in the last bytes of the session
   } cases[] = {
-      {"sixel", "\x1b[?62;4;6c", "", false, 31, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
+      {"sixel", "\x1b[?62;4;6c", "", false, 31, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#",
+       "\x1b[2J", leave},
       // The last row stays free: an image there would scroll the screen.
-      {"sixel, 30 rows", "\x1b[?62;4;6c", "", false, 30, "\x1bPq\"1;1;640;464", "\x1bPq\"1;1;640;48#", "\x1b[2J",
-       leave},
-      {"sixel, display mode set", "\x1b[?80;1$y\x1b[?62;4;6c", "", false, 31, "\x1b[?80l", "\x1bPq", "\x1b[2J",
-       "\x1b[?80h\x1b[0m" + leave},
-      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", "", false, 31, "\x1b_Ga=T,f=100", ",r=1,", "\x1b_Ga=d",
-       "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m" + leave},
+      {"sixel, 30 rows", "\x1b[?62;4;6c", "", false, 30, "\x1bPq\"1;1;640;464",
+       "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
+      {"sixel, display mode set", "\x1b[?80;1$y\x1b[?62;4;6c", "", false, 31, "\x1b[?80l", "\x1bPq",
+       "\x1b[2J", "\x1b[?80h\x1b[0m" + leave},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", "", false, 31, "\x1b_Ga=T,f=100", ",r=1,",
+       "\x1b_Ga=d", "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[0m" + leave},
       {"no answer", "", "", false, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
       // The end of a reply that comes too late is not taken for typed characters.
-      {"an answer cut by the time limit", "\x1b[?62;", "4c", false, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
+      {"an answer cut by the time limit", "\x1b[?62;", "4c", false, 31, "\xe2\xa0\xa4", "1",
+       "\x1b[2J", leave},
       {"tmux", "", "", true, 31, "\xe2\xa0\xa4", "1", "\x1b[2J", leave},
   };
   for (const auto& c : cases) {
@@ -400,7 +407,8 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
     pty.send("1");
     pty.quiet(200);
     const std::string typed = pty.output().substr(from);
-    EXPECT_NE(typed.find(c.typed), std::string::npos) << testing::PrintToString(typed.substr(0, 200));
+    EXPECT_NE(typed.find(c.typed), std::string::npos)
+        << testing::PrintToString(typed.substr(0, 200));
     EXPECT_LT(typed.size(), 16000u) << "one character must not send the whole picture";
     from = pty.output().size();
     pty.send("\r\r");
@@ -410,7 +418,8 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
     pty.send("\x04");
     const int status = pty.finish();
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(pty.output().find(c.last, from), std::string::npos) << testing::PrintToString(pty.output().substr(from));
+    EXPECT_NE(pty.output().find(c.last, from), std::string::npos)
+        << testing::PrintToString(pty.output().substr(from));
     // Exactly the two typed lines: no byte of the replies became input.
     expectLeftProperly(pty.output(), "lines: 31 -\r\n");
     EXPECT_TRUE(sameTermios(pty.before(), pty.now()));

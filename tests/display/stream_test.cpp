@@ -19,8 +19,8 @@ struct Finished {
 // "closed": a pipe whose reading end is closed). With `nonBlocking` both pipes are set
 // non-blocking for the probe, its input comes only after `delayMs` and its output is read only
 // that long after.
-Finished runStream(const std::string& input, const std::string& text, const std::string& output = "",
-                   bool nonBlocking = false, int delayMs = 0) {
+Finished runStream(const std::string& input, const std::string& text,
+                   const std::string& output = "", bool nonBlocking = false, int delayMs = 0) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -45,7 +45,8 @@ Finished runStream(const std::string& input, const std::string& text, const std:
   if (output == "closed") close(out[0]);
   usleep(static_cast<useconds_t>(delayMs) * 1000);
   // A probe that has ended already makes this a failed write, not the end of the test program.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &before);
   EXPECT_EQ(write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -77,11 +78,13 @@ TEST(StreamMode, LinesInAndTextOut) {
     const char* what;
     std::string input, text, out;
   } cases[] = {
-      {"CR LF and LF lines, a last line without a line end", "abc\r\nЖ\nlast", "", "616263\n86\n6c617374\n"},
+      {"CR LF and LF lines, a last line without a line end", "abc\r\nЖ\nlast", "",
+       "616263\n86\n6c617374\n"},
       {"empty lines", "\n\r\n", "", "-\n-\n"},
       {"no input at all", "", "end", "end"},
       {"Cyrillic and box drawing out", "", "ЗВУК │─┐", "ЗВУК │─┐"},
-      {"line controls pass, other controls are glyphs", "", "A\x01\x1b\x7f\t\r\n\f\b", "A☺←⌂○\r\n\f\b"},
+      {"line controls pass, other controls are glyphs", "", "A\x01\x1b\x7f\t\r\n\f\b",
+       "A☺←⌂○\r\n\f\b"},
       {"a character without a code page 866 byte", "€\n", "", "3f\n"},
   };
   for (const auto& c : cases) {

@@ -49,7 +49,9 @@ void Workplace::write(const std::string& name, const std::string& bytes) const {
   if (!out) throw std::runtime_error("cannot write " + file(name));
 }
 
-std::string Workplace::read(const std::string& name) const { return readFile(file(name)).value_or(""); }
+std::string Workplace::read(const std::string& name) const {
+  return readFile(file(name)).value_or("");
+}
 
 bool Workplace::exists(const std::string& name) const {
   struct stat st;
@@ -88,7 +90,8 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, long file
   // The input lives outside the workplace, which a test may have locked down.
   char inputPath[] = "/tmp/orma-e2e-input-XXXXXX";
   const int inputFd = mkstemp(inputPath);
-  if (inputFd < 0 || write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+  if (inputFd < 0 ||
+      write(inputFd, input.data(), input.size()) != static_cast<ssize_t>(input.size()))
     throw std::runtime_error("cannot write the run's input");
   lseek(inputFd, 0, SEEK_SET);
   unlink(inputPath);
@@ -154,6 +157,8 @@ Outcome runStreamUnprivileged(const Workplace& place, const std::string& input) 
   return runProgramIn(place, input, -1, true);
 }
 
-std::string standardAnswers(const std::string& menu) { return "\n\n\n1\n0\n.12\n0\n\n" + menu + "\n"; }
+std::string standardAnswers(const std::string& menu) {
+  return "\n\n\n1\n0\n.12\n0\n\n" + menu + "\n";
+}
 
 }  // namespace orma::e2e

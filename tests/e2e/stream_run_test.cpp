@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/e2e/run.hpp"
-#include "tests/records/working_directory.hpp"
 #include "tests/e2e/tmux.hpp"
+#include "tests/records/working_directory.hpp"
 
 namespace orma::e2e {
 namespace {
@@ -37,8 +37,8 @@ std::string expected(const std::string& name) {
 std::string errorHead(const std::string& err) {
   if (err.rfind("\r\n", 0) != 0) return "(no leading CR LF) " + err;
   const std::size_t end = err.find("\r\n", 2);
-  if (end == std::string::npos || err.compare(end + 2, 2, "- ") != 0 ||
-      err.size() < 2 || err.compare(err.size() - 2, 2, "\r\n") != 0)
+  if (end == std::string::npos || err.compare(end + 2, 2, "- ") != 0 || err.size() < 2 ||
+      err.compare(err.size() - 2, 2, "\r\n") != 0)
     return "(malformed) " + err;
   return err.substr(2, end - 2);
 }
@@ -79,11 +79,11 @@ TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
 
 struct FailureCase {
   const char* name;
-  std::string catalogue;   // DAT1 bytes; "(none)" for no DAT1
+  std::string catalogue;  // DAT1 bytes; "(none)" for no DAT1
   std::string input;
-  long fileSizeLimit;      // bytes, -1 for none
-  bool resDirectory;       // RES is a directory
-  std::string head;        // first line of the message
+  long fileSizeLimit;  // bytes, -1 for none
+  bool resDirectory;   // RES is a directory
+  std::string head;    // first line of the message
   int status;
 };
 
@@ -112,13 +112,14 @@ const std::string fullRun = standardAnswers();
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, StreamFailure,
-    ::testing::Values(
-        FailureCase{"Missing", "(none)", fullRun, -1, false, "run-time error F6501: READ(DAT1)", 1},
-        FailureCase{"Directory", "(directory)", fullRun, -1, false, "run-time error F6414: OPEN(DAT1)", 1},
-        FailureCase{"LetterInNumber", catalogueWith(8, 2, "a1"), fullRun, -1, false,
-                    "run-time error F6101: READ(DAT1)", 1},
-        FailureCase{"LetterInDensity", catalogueWith(9, 28, "x"), fullRun, -1, false,
-                    "run-time error F6103: READ(DAT1)", 1}),
+    ::testing::Values(FailureCase{"Missing", "(none)", fullRun, -1, false,
+                                  "run-time error F6501: READ(DAT1)", 1},
+                      FailureCase{"Directory", "(directory)", fullRun, -1, false,
+                                  "run-time error F6414: OPEN(DAT1)", 1},
+                      FailureCase{"LetterInNumber", catalogueWith(8, 2, "a1"), fullRun, -1, false,
+                                  "run-time error F6101: READ(DAT1)", 1},
+                      FailureCase{"LetterInDensity", catalogueWith(9, 28, "x"), fullRun, -1, false,
+                                  "run-time error F6103: READ(DAT1)", 1}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,22 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
         // A pause at the end of input goes on; the next number read fails.
         FailureCase{"AtFirstPause", "", "", -1, false, "run-time error F6501: READ(CON)", 1},
         FailureCase{"AtMaterial", "", "\n\n\n", -1, false, "run-time error F6501: READ(CON)", 1},
-        FailureCase{"AtChangeBox", "", "\n\n\n1\n", -1, false, "run-time error F6501: READ(CON)", 1},
-        FailureCase{"AtThickness", "", "\n\n\n1\n0\n", -1, false, "run-time error F6501: READ(CON)", 1},
-        FailureCase{"AtMenu", "", "\n\n\n1\n0\n.12\n0\n", -1, false, "run-time error F6501: READ(CON)", 1}),
+        FailureCase{"AtChangeBox", "", "\n\n\n1\n", -1, false, "run-time error F6501: READ(CON)",
+                    1},
+        FailureCase{"AtThickness", "", "\n\n\n1\n0\n", -1, false, "run-time error F6501: READ(CON)",
+                    1},
+        FailureCase{"AtMenu", "", "\n\n\n1\n0\n.12\n0\n", -1, false,
+                    "run-time error F6501: READ(CON)", 1}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, StreamFailure,
-    ::testing::Values(
-        FailureCase{"IntegerTooLarge", "", "\n\n\n1" + std::string(9999, '0') + "\n", -1, false,
-                    "run-time error F6100: READ(CON)", 1},
-        FailureCase{"LongGarbage", "", "\n\n\n" + std::string(10000, 'x') + "\n", -1, false,
-                    "run-time error F6101: READ(CON)", 1},
-        FailureCase{"QuotedText", "", "\n\n\n'1'\n", -1, false, "run-time error F6504: READ(CON)", 1},
-        FailureCase{"ZeroRepeat", "", "\n\n\n0*5\n", -1, false, "run-time error F6502: READ(CON)", 1},
-        FailureCase{"RealForInteger", "", "\n\n\n1.5\n", -1, false, "run-time error F6101: READ(CON)", 1},
-        FailureCase{"BadReal", "", "\n\n\n1\n0\n.1x\n", -1, false, "run-time error F6103: READ(CON)", 1}),
+    ::testing::Values(FailureCase{"IntegerTooLarge", "", "\n\n\n1" + std::string(9999, '0') + "\n",
+                                  -1, false, "run-time error F6100: READ(CON)", 1},
+                      FailureCase{"LongGarbage", "", "\n\n\n" + std::string(10000, 'x') + "\n", -1,
+                                  false, "run-time error F6101: READ(CON)", 1},
+                      FailureCase{"QuotedText", "", "\n\n\n'1'\n", -1, false,
+                                  "run-time error F6504: READ(CON)", 1},
+                      FailureCase{"ZeroRepeat", "", "\n\n\n0*5\n", -1, false,
+                                  "run-time error F6502: READ(CON)", 1},
+                      FailureCase{"RealForInteger", "", "\n\n\n1.5\n", -1, false,
+                                  "run-time error F6101: READ(CON)", 1},
+                      FailureCase{"BadReal", "", "\n\n\n1\n0\n.1x\n", -1, false,
+                                  "run-time error F6103: READ(CON)", 1}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The report is the first file written: a file-size limit of 0 refuses it.
         FailureCase{"WriteRefused", "", fullRun, 0, false, "run-time error F6422: WRITE(RES)", 1},
-        FailureCase{"ResIsADirectory", "", fullRun, -1, true, "run-time error F6414: OPEN(RES)", 1}),
+        FailureCase{"ResIsADirectory", "", fullRun, -1, true, "run-time error F6414: OPEN(RES)",
+                    1}),
     caseName);
 
 TEST(StreamRun, ArithmeticFailuresStopBeforeTheChartAndTheReport) {
@@ -209,9 +217,8 @@ TEST(StreamRun, RefusedReportWriteLeavesAnEmptyFile) {
 TEST(StreamRun, FilesThePermissionsKeepAwayStopAtOpen) {
   namespace fs = std::filesystem;
   const auto everyone = fs::perms::all;
-  const auto readAndEnter = fs::perms::owner_read | fs::perms::owner_exec |
-                            fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec;
+  const auto readAndEnter = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   {
     SCOPED_TRACE("DAT1 that cannot be read");
     Workplace place;
@@ -226,8 +233,8 @@ TEST(StreamRun, FilesThePermissionsKeepAwayStopAtOpen) {
     SCOPED_TRACE("a directory RES cannot be created in");
     Workplace place;
     fs::permissions(place.path(), everyone);
-    fs::permissions(place.file("DAT1"), fs::perms::owner_read | fs::perms::group_read |
-                                            fs::perms::others_read);
+    fs::permissions(place.file("DAT1"),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::permissions(place.path(), readAndEnter);
     const Outcome run = runStreamUnprivileged(place, fullRun);
     fs::permissions(place.path(), everyone);
@@ -254,8 +261,8 @@ TEST(StreamRun, HugeCatalogueAndLongLinesAreReadAsUsual) {
 TEST(StreamRun, LongEntriesAreReadToTheirValue) {
   Workplace place;
   // 10,000 blanks before the material number, 10,000 characters after the thickness.
-  const std::string input = "\n\n\n" + std::string(10000, ' ') + "1\n0\n.12 " +
-                            std::string(10000, 'q') + "\n0\n\n0\n";
+  const std::string input =
+      "\n\n\n" + std::string(10000, ' ') + "1\n0\n.12 " + std::string(10000, 'q') + "\n0\n\n0\n";
   const Outcome run = runStream(place, input);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));

@@ -25,8 +25,8 @@ class TerminalRun {
   explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false)
       : place_(place),
         session_(place.path(), 80, rows,
-                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " + shellQuote(programPath()) +
-                     (errorOnScreen ? "" : " 2> .err") +
+                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " +
+                     shellQuote(programPath()) + (errorOnScreen ? "" : " 2> .err") +
                      "; s=$?; stty -g > .stty-after; echo $s > .status; exec sleep 600") {}
 
   TmuxSession& tmux() { return session_; }
@@ -78,8 +78,9 @@ int codePoints(const std::string& utf8) {
     return s.text(row, column, length) == text;
   });
   if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected \"" << text << "\" at row " << row << ", column "
-                                       << column << "; the screen:\n" << last.dump();
+  return ::testing::AssertionFailure() << "expected \"" << text << "\" at row " << row
+                                       << ", column " << column << "; the screen:\n"
+                                       << last.dump();
 }
 
 void expectColours(const ShownScreen& s, int row, int firstColumn, int lastColumn, int fg, int bg) {
@@ -271,13 +272,12 @@ TEST_P(TerminalStop, HandsTheTerminalBackClean) {
 
 INSTANTIATE_TEST_SUITE_P(
     AtANumberPrompt, TerminalStop,
-    ::testing::Values(
-        Stop{"CtrlD", "C-d", 1, "\r\nrun-time error F6501: READ(CON)\r\n- "},
-        Stop{"CtrlZ", "C-z", 1, "\r\nrun-time error F6501: READ(CON)\r\n- "},
-        Stop{"CtrlC", "C-c", 130, "\r\nprogram stopped by signal SIGINT\r\n"},
-        Stop{"Interrupt", "INT", 130, "\r\nprogram stopped by signal SIGINT\r\n"},
-        Stop{"Terminate", "TERM", 143, "\r\nprogram stopped by signal SIGTERM\r\n"},
-        Stop{"HangUp", "HUP", 129, "\r\nprogram stopped by signal SIGHUP\r\n"}),
+    ::testing::Values(Stop{"CtrlD", "C-d", 1, "\r\nrun-time error F6501: READ(CON)\r\n- "},
+                      Stop{"CtrlZ", "C-z", 1, "\r\nrun-time error F6501: READ(CON)\r\n- "},
+                      Stop{"CtrlC", "C-c", 130, "\r\nprogram stopped by signal SIGINT\r\n"},
+                      Stop{"Interrupt", "INT", 130, "\r\nprogram stopped by signal SIGINT\r\n"},
+                      Stop{"Terminate", "TERM", 143, "\r\nprogram stopped by signal SIGTERM\r\n"},
+                      Stop{"HangUp", "HUP", 129, "\r\nprogram stopped by signal SIGHUP\r\n"}),
     caseName);
 
 TEST(TerminalRun, SignalWhileAPauseCommandRunsStopsTheProgram) {
@@ -292,12 +292,14 @@ TEST(TerminalRun, SignalWhileAPauseCommandRunsStopsTheProgram) {
     const int pid = run.programPid();
     ASSERT_GT(pid, 0);
     // The command has the terminal: the program's screen is gone while it runs.
-    ASSERT_TRUE(t.waitFor([](const ShownScreen& s) { return s.rowText(1).find("КАФЕДРА") == std::string::npos; }));
+    ASSERT_TRUE(t.waitFor(
+        [](const ShownScreen& s) { return s.rowText(1).find("КАФЕДРА") == std::string::npos; }));
     runShell(std::string("kill -") + sig + " " + std::to_string(pid));
     const auto started = std::chrono::steady_clock::now();
     const int status = run.status();
     EXPECT_EQ(status, std::string(sig) == "TERM" ? 143 : 129);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s) << "the command was not left to run out";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s)
+        << "the command was not left to run out";
     EXPECT_FALSE(place.exists("slept"));
     run.expectTerminalHandedBackClean();
   }
@@ -336,7 +338,8 @@ TEST(TerminalRun, RunTimeErrorStaysVisibleOnTheNormalScreen) {
   TerminalRun run(place, 25, true);
   TmuxSession& t = run.tmux();
   for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(t.waitFor([](const ShownScreen& s) { return s.cursorRow == 25 && s.cursorColumn == 1; }));
+    ASSERT_TRUE(
+        t.waitFor([](const ShownScreen& s) { return s.cursorRow == 25 && s.cursorColumn == 1; }));
     std::this_thread::sleep_for(200ms);
     t.press("Enter");
   }

@@ -42,17 +42,18 @@ void applySgr(const std::vector<int>& params, int& fg, int& bg) {
       bg = -1;
     } else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
       int n = params[i + 2];
-      if (n < 16) n = n < 8 ? ansiToPc[static_cast<std::size_t>(n)] : 8 + ansiToPc[static_cast<std::size_t>(n - 8)];
+      if (n < 16)
+        n = n < 8 ? ansiToPc[static_cast<std::size_t>(n)]
+                  : 8 + ansiToPc[static_cast<std::size_t>(n - 8)];
       (p == 38 ? fg : bg) = n;
       i += 2;
     } else if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
       // 24-bit colour: the nearest of the VGA palette.
-      static constexpr int vga[16][3] = {{0, 0, 0},       {0, 0, 170},    {0, 170, 0},
-                                         {0, 170, 170},   {170, 0, 0},    {170, 0, 170},
-                                         {170, 85, 0},    {170, 170, 170}, {85, 85, 85},
-                                         {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
-                                         {255, 85, 85},   {255, 85, 255}, {255, 255, 85},
-                                         {255, 255, 255}};
+      static constexpr int vga[16][3] = {
+          {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+          {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+          {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+          {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
       int best = 0, bestDistance = 1 << 30;
       for (int k = 0; k < 16; ++k) {
         const int dr = params[i + 2] - vga[k][0], dg = params[i + 3] - vga[k][1],
@@ -83,7 +84,8 @@ std::string ShownScreen::text(int row, int column, int length) const {
 std::string ShownScreen::dump() const {
   std::string s;
   for (std::size_t r = 0; r < cells.size(); ++r) {
-    s += std::to_string(r + 1) + (r + 1 < 10 ? " |" : "|") + rowText(static_cast<int>(r + 1)) + "|\n";
+    s += std::to_string(r + 1) + (r + 1 < 10 ? " |" : "|") + rowText(static_cast<int>(r + 1)) +
+         "|\n";
   }
   s += "cursor " + std::to_string(cursorRow) + "," + std::to_string(cursorColumn) + "\n";
   return s;
@@ -100,7 +102,8 @@ ShownScreen parseCapture(const std::string& capture, int rows, int columns) {
       std::size_t j = i + 2;
       std::vector<int> params;
       int value = -1;
-      while (j < capture.size() && (std::isdigit(static_cast<unsigned char>(capture[j])) || capture[j] == ';' || capture[j] == ':')) {
+      while (j < capture.size() && (std::isdigit(static_cast<unsigned char>(capture[j])) ||
+                                    capture[j] == ';' || capture[j] == ':')) {
         if (capture[j] == ';' || capture[j] == ':') {
           params.push_back(value < 0 ? 0 : value);
           value = -1;
@@ -122,7 +125,8 @@ ShownScreen parseCapture(const std::string& capture, int rows, int columns) {
     }
     const char32_t ch = detail::decodeUtf8(capture, i);
     if (row < rows && column < columns) {
-      ShownCell& cell = screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+      ShownCell& cell =
+          screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
       cell = {ch, fg, bg};
     }
     ++column;
@@ -181,7 +185,9 @@ std::string TmuxSession::tmux(const std::string& arguments) {
   return runShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
-void TmuxSession::type(const std::string& text) { tmux("send-keys -t main -l " + shellQuote(text)); }
+void TmuxSession::type(const std::string& text) {
+  tmux("send-keys -t main -l " + shellQuote(text));
+}
 
 void TmuxSession::press(const std::string& keys) { tmux("send-keys -t main " + keys); }
 
@@ -227,6 +233,8 @@ void TmuxSession::pipeOutput(const std::string& path) {
   tmux("pipe-pane -t main -o " + shellQuote("cat >> " + shellQuote(path)));
 }
 
-int TmuxSession::panePid() { return std::atoi(tmux("display-message -t main -p '#{pane_pid}'").c_str()); }
+int TmuxSession::panePid() {
+  return std::atoi(tmux("display-message -t main -p '#{pane_pid}'").c_str());
+}
 
 }  // namespace orma::e2e

@@ -137,7 +137,8 @@ std::uint8_t channel(std::uint32_t value, std::uint32_t mask) {
   return static_cast<std::uint8_t>(max == 255 ? v : v * 255U / max);
 }
 
-std::vector<std::string> withoutVariables(char** environment, const std::vector<std::string>& names) {
+std::vector<std::string> withoutVariables(char** environment,
+                                          const std::vector<std::string>& names) {
   std::vector<std::string> kept;
   for (char** e = environment; e != nullptr && *e != nullptr; ++e) {
     const std::string entry(*e);
@@ -165,8 +166,9 @@ RgbImage decodeWindowDump(const std::string& bytes) {
   std::uint32_t h[headerFields];
   for (std::size_t i = 0; i < headerFields; ++i) h[i] = bigEndian32(bytes, 4 * i);
   const std::uint32_t headerSize = h[0], version = h[1], format = h[2], width = h[4], height = h[5],
-                      byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12], visualClass = h[13],
-                      redMask = h[14], greenMask = h[15], blueMask = h[16], colours = h[19];
+                      byteOrder = h[7], bitsPerPixel = h[11], bytesPerLine = h[12],
+                      visualClass = h[13], redMask = h[14], greenMask = h[15], blueMask = h[16],
+                      colours = h[19];
   constexpr std::uint32_t zPixmap = 2, trueColor = 4, directColor = 5;
   if (version != 7 || format != zPixmap) throw failure("window dump: not a version 7 ZPixmap dump");
   if (visualClass != trueColor && visualClass != directColor)
@@ -175,7 +177,8 @@ RgbImage decodeWindowDump(const std::string& bytes) {
     throw failure("window dump: " + std::to_string(bitsPerPixel) + " bits per pixel");
   const std::size_t data = std::size_t{headerSize} + std::size_t{colours} * 12;
   if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
-      bytes.size() < data + std::size_t{bytesPerLine} * height || bytesPerLine < width * (bitsPerPixel / 8))
+      bytes.size() < data + std::size_t{bytesPerLine} * height ||
+      bytesPerLine < width * (bitsPerPixel / 8))
     throw failure("window dump: cut or malformed pixel data");
   RgbImage image(static_cast<int>(width), static_cast<int>(height));
   const std::size_t step = bitsPerPixel / 8;
@@ -184,11 +187,12 @@ RgbImage decodeWindowDump(const std::string& bytes) {
     for (std::uint32_t x = 0; x < width; ++x) {
       std::uint32_t v = 0;
       for (std::size_t k = 0; k < step; ++k) {
-        const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[row + x * step + k]));
+        const auto byte =
+            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[row + x * step + k]));
         v = byteOrder == 0 ? v | byte << (8 * k) : v << 8 | byte;
       }
-      image.at(static_cast<int>(x), static_cast<int>(y)) = {channel(v, redMask), channel(v, greenMask),
-                                                            channel(v, blueMask)};
+      image.at(static_cast<int>(x), static_cast<int>(y)) = {
+          channel(v, redMask), channel(v, greenMask), channel(v, blueMask)};
     }
   }
   return image;
@@ -228,8 +232,9 @@ std::string writeScreenFont(const std::string& directory) {
   char hex[4];
   for (int code = 1; code < 256; ++code) {
     const auto u = static_cast<unsigned>(cp866Unicode[static_cast<std::size_t>(code)]);
-    bdf << "STARTCHAR u" << std::hex << u << std::dec << "\nENCODING " << u << "\nSWIDTH 500 0\nDWIDTH "
-        << glyphWidth << " 0\nBBX " << glyphWidth << ' ' << glyphHeight << " 0 " << -descent << "\nBITMAP\n";
+    bdf << "STARTCHAR u" << std::hex << u << std::dec << "\nENCODING " << u
+        << "\nSWIDTH 500 0\nDWIDTH " << glyphWidth << " 0\nBBX " << glyphWidth << ' ' << glyphHeight
+        << " 0 " << -descent << "\nBITMAP\n";
     for (const std::uint8_t row : font8x16[static_cast<std::size_t>(code)]) {
       std::snprintf(hex, sizeof hex, "%02X", row);
       bdf << hex << '\n';
@@ -241,7 +246,8 @@ std::string writeScreenFont(const std::string& directory) {
   font << bdf.str();
   std::ofstream index(directory + "/fonts.dir", std::ios::binary);
   index << "1\n" << file << ' ' << name << '\n';
-  if (!font.flush() || !index.flush()) throw failure("cannot write the screen font into " + directory);
+  if (!font.flush() || !index.flush())
+    throw failure("cannot write the screen font into " + directory);
   return name;
 }
 
@@ -354,7 +360,8 @@ bool onPath(const std::string& name) {
   while (std::getline(dirs, dir, ':')) {
     const std::string file = (dir.empty() ? "." : dir) + "/" + name;
     struct stat s {};
-    if (::stat(file.c_str(), &s) == 0 && S_ISREG(s.st_mode) && ::access(file.c_str(), X_OK) == 0) return true;
+    if (::stat(file.c_str(), &s) == 0 && S_ISREG(s.st_mode) && ::access(file.c_str(), X_OK) == 0)
+      return true;
   }
   return false;
 }
@@ -369,24 +376,39 @@ XtermSession::XtermSession(const std::string& work, const std::string& fontDirec
   // Colours 0-15 of the terminal are the VGA colours, in the terminal's (ANSI) order: text
   // cells then show the exact colours of the graphics screen.
   constexpr std::array<int, 8> pcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-  terminalArguments_ = {"-ti", "vt340",  // sixel graphics
-                        "-u8", "-fn", look.font, "-b", "0", "-bw", "0",
-                        "-geometry", std::to_string(look.columns) + "x" + std::to_string(look.rows) + "+0+0",
-                        "-xrm", "XTerm*numColorRegisters: 256",
-                        "-xrm", "XTerm*foreground: " + hexColour(vgaPalette[7]),
-                        "-xrm", "XTerm*background: " + hexColour(vgaPalette[0]),
-                        "-xrm", "XTerm*cursorBlink: false",
-                        "-xrm", "XTerm*scrollBar: false"};
+  terminalArguments_ = {"-ti",
+                        "vt340",  // sixel graphics
+                        "-u8",
+                        "-fn",
+                        look.font,
+                        "-b",
+                        "0",
+                        "-bw",
+                        "0",
+                        "-geometry",
+                        std::to_string(look.columns) + "x" + std::to_string(look.rows) + "+0+0",
+                        "-xrm",
+                        "XTerm*numColorRegisters: 256",
+                        "-xrm",
+                        "XTerm*foreground: " + hexColour(vgaPalette[7]),
+                        "-xrm",
+                        "XTerm*background: " + hexColour(vgaPalette[0]),
+                        "-xrm",
+                        "XTerm*cursorBlink: false",
+                        "-xrm",
+                        "XTerm*scrollBar: false"};
   for (std::size_t a = 0; a < 16; ++a) {
     const std::size_t pc = static_cast<std::size_t>(pcOfAnsi[a % 8]) + (a < 8 ? 0 : 8);
     terminalArguments_.push_back("-xrm");
-    terminalArguments_.push_back("XTerm*color" + std::to_string(a) + ": " + hexColour(vgaPalette[pc]));
+    terminalArguments_.push_back("XTerm*color" + std::to_string(a) + ": " +
+                                 hexColour(vgaPalette[pc]));
   }
   std::vector<std::string> argv = {"xterm"};
   argv.insert(argv.end(), terminalArguments_.begin(), terminalArguments_.end());
   argv.push_back("-e");
   argv.push_back(program);
-  terminal_ = std::make_unique<Process>(Process::Start{argv, env_, directory, work + "/xterm.log", -1});
+  terminal_ =
+      std::make_unique<Process>(Process::Start{argv, env_, directory, work + "/xterm.log", -1});
   findWindow();
 }
 
@@ -398,9 +420,9 @@ XtermSession::~XtermSession() {
 void XtermSession::startServer(const std::string& work, const std::string& fontDirectory) {
   // The terminal's program must not think it runs inside a multiplexer, and must see one
   // locale and colour depth whatever the test was started from.
-  std::vector<std::string> base = withoutVariables(
-      environ, {"DISPLAY", "XAUTHORITY", "TMUX", "TMUX_PANE", "STY", "COLORTERM", "LANG", "LANGUAGE",
-                "WINDOWID", "TERM_PROGRAM"});
+  std::vector<std::string> base =
+      withoutVariables(environ, {"DISPLAY", "XAUTHORITY", "TMUX", "TMUX_PANE", "STY", "COLORTERM",
+                                 "LANG", "LANGUAGE", "WINDOWID", "TERM_PROGRAM"});
   base.push_back("LC_ALL=C.UTF-8");
 
   // A display number from the process id, past the ones in use.
@@ -416,10 +438,14 @@ void XtermSession::startServer(const std::string& work, const std::string& fontD
     if (::pipe2(ready, O_CLOEXEC) != 0) throw failure("pipe: " + errnoText());
     const std::string log = work + "/xvfb.log";
     try {
-      server_ = std::make_unique<Process>(Process::Start{
-          {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-           "-fp", fontDirectory + "/,built-ins", "-displayfd", std::to_string(ready[1])},
-          base, "", log, ready[1]});
+      server_ = std::make_unique<Process>(
+          Process::Start{{"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24",
+                          "-nolisten", "tcp", "-noreset", "-fp", fontDirectory + "/,built-ins",
+                          "-displayfd", std::to_string(ready[1])},
+                         base,
+                         "",
+                         log,
+                         ready[1]});
     } catch (...) {
       ::close(ready[0]);
       ::close(ready[1]);

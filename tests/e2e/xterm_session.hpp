@@ -25,13 +25,15 @@ struct RgbImage {
   std::vector<Rgb> pixels;
 
   RgbImage() = default;
-  RgbImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
+  RgbImage(int w, int h)
+      : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
   Rgb& at(int x, int y) { return pixels[index(x, y)]; }
   const Rgb& at(int x, int y) const { return pixels[index(x, y)]; }
 
  private:
   std::size_t index(int x, int y) const {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+           static_cast<std::size_t>(x);
   }
 };
 
@@ -96,7 +98,8 @@ bool onPath(const std::string& name);
 /// The look of the terminal.
 struct TerminalLook {
   int columns = 80;
-  int rows = 31;  ///< one more than the graphics screen, so a picture ending on row 30 never scrolls
+  int rows =
+      31;  ///< one more than the graphics screen, so a picture ending on row 30 never scrolls
   std::string font;  ///< X font name, 8 x 16 cells
 };
 
@@ -107,8 +110,8 @@ class XtermSession {
   /// `work` receives the server's and the terminal's logs; `fontDirectory` is added to the
   /// server's font path. Throws std::runtime_error when the display or the terminal does not
   /// come up within the timeout.
-  XtermSession(const std::string& work, const std::string& fontDirectory, const std::string& directory,
-               const std::string& program, const TerminalLook& look);
+  XtermSession(const std::string& work, const std::string& fontDirectory,
+               const std::string& directory, const std::string& program, const TerminalLook& look);
   ~XtermSession();
   XtermSession(const XtermSession&) = delete;
   XtermSession& operator=(const XtermSession&) = delete;

@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "dialog/program.hpp"
+#include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
 #include "display/font.hpp"
 #include "display/png.hpp"
 #include "display/screen.hpp"
 #include "records/records.hpp"
 #include "tests/e2e/xterm_session.hpp"
-#include "dialog/screen_sink.hpp"
 
 #ifndef ORMA_BINARY
 #error "ORMA_BINARY must name the program under test"
@@ -51,7 +51,8 @@ struct Shot {
 };
 
 Shot shoot(const DisplayFacility& display) {
-  return Shot{display.graphicsMode(), display.framebuffer(), display.cells(), display.row(), display.column()};
+  return Shot{display.graphicsMode(), display.framebuffer(), display.cells(), display.row(),
+              display.column()};
 }
 
 // What the user types at each wait of the run, in order, up to the closing menu. At the chart's
@@ -61,9 +62,14 @@ struct Answer {
   std::string keys;
 };
 const Answer answers[] = {
-    {"title screen", ""},          {"information screen", ""},   {"catalogue", ""},
-    {"material number", "1"},      {"material change box", "0"}, {"thickness", ".12"},
-    {"thickness change box", "0"}, {"chart", "x"},
+    {"title screen", ""},
+    {"information screen", ""},
+    {"catalogue", ""},
+    {"material number", "1"},
+    {"material change box", "0"},
+    {"thickness", ".12"},
+    {"thickness change box", "0"},
+    {"chart", "x"},
 };
 constexpr std::size_t chartWait = 7;
 
@@ -105,7 +111,9 @@ class ScriptedKeyboard final : public ConsoleSource {
 // The working directory for the length of a scope.
 class InDirectory {
  public:
-  explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+  explicit InDirectory(const fs::path& dir) : previous_(fs::current_path()) {
+    fs::current_path(dir);
+  }
   ~InDirectory() { fs::current_path(previous_); }
   InDirectory(const InDirectory&) = delete;
   InDirectory& operator=(const InDirectory&) = delete;
@@ -166,7 +174,9 @@ RgbImage imageOf(const TextScreen& cells) {
 // A rectangle of the expected image left out of the comparison.
 struct Area {
   int x = 0, y = 0, width = 0, height = 0;
-  bool holds(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  bool holds(int px, int py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
 };
 
 // The expected pixels of a shot, and what of them is not compared: the cell of the terminal's
@@ -177,7 +187,8 @@ struct Expected {
 };
 
 Expected expectedOf(const Shot& shot) {
-  const Area cursor{(shot.column - 1) * cellWidth, (shot.row - 1) * cellHeight, cellWidth, cellHeight};
+  const Area cursor{(shot.column - 1) * cellWidth, (shot.row - 1) * cellHeight, cellWidth,
+                    cellHeight};
   return Expected{shot.graphics ? imageOf(shot.picture) : imageOf(shot.cells), cursor};
 }
 
@@ -194,7 +205,8 @@ struct Comparison {
 };
 
 bool near(const Rgb& a, const Rgb& b) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
 }
 
 Comparison compare(const RgbImage& screen, int originX, int originY, const Expected& expected) {
@@ -221,14 +233,16 @@ std::string hex(const Rgb& c) {
 
 // Writes the whole screenshot, the expected pixels and a difference image (differing pixels
 // red, the others the expected ones dimmed) into `dir`; returns the failure message.
-std::string keepEvidence(const fs::path& dir, const std::string& name, const RgbImage& screen, int originX,
-                         int originY, const Expected& expected, const Comparison& comparison) {
+std::string keepEvidence(const fs::path& dir, const std::string& name, const RgbImage& screen,
+                         int originX, int originY, const Expected& expected,
+                         const Comparison& comparison) {
   std::ostringstream message;
-  message << comparison.count << " pixels differ from the expected screen (origin " << originX << ','
-          << originY << " of the screenshot); the first:";
+  message << comparison.count << " pixels differ from the expected screen (origin " << originX
+          << ',' << originY << " of the screenshot); the first:";
   for (const Difference& d : comparison.first)
     message << "\n  (" << d.x << ',' << d.y << ") cell row " << d.y / cellHeight + 1 << " column "
-            << d.x / cellWidth + 1 << ": expected " << hex(d.expected) << ", shown " << hex(d.shown);
+            << d.x / cellWidth + 1 << ": expected " << hex(d.expected) << ", shown "
+            << hex(d.shown);
   RgbImage diff = expected.image;
   for (int y = 0; y < diff.height; ++y)
     for (int x = 0; x < diff.width; ++x) {
@@ -246,8 +260,8 @@ std::string keepEvidence(const fs::path& dir, const std::string& name, const Rgb
     writeRgbPng(screen, base + ".screen.png");
     writeRgbPng(expected.image, base + ".expected.png");
     writeRgbPng(diff, base + ".diff.png");
-    message << "\nscreenshot " << base << ".screen.png, expected " << base << ".expected.png, difference "
-            << base << ".diff.png";
+    message << "\nscreenshot " << base << ".screen.png, expected " << base
+            << ".expected.png, difference " << base << ".diff.png";
   } catch (const std::exception& e) {
     message << "\n(could not write the pictures: " << e.what() << ")";
   }
@@ -280,8 +294,9 @@ class ProgramInXterm : public testing::Test {
       for (const std::string& a : session->terminalArguments()) options += " '" + a + "'";
     session.reset();
     if (HasFailure())
-      std::fprintf(stderr, "the screenshots and logs of this run are kept in %s\nxterm options:%s\n", work.c_str(),
-                   options.c_str());
+      std::fprintf(stderr,
+                   "the screenshots and logs of this run are kept in %s\nxterm options:%s\n",
+                   work.c_str(), options.c_str());
     else
       fs::remove_all(work);
   }
@@ -301,8 +316,8 @@ class ProgramInXterm : public testing::Test {
     }
     return testing::AssertionFailure()
            << label << ": not shown within " << patience.count() << " s. "
-           << keepEvidence(work, fileName(label), screen, session->originX(), session->originY(), expected,
-                           comparison);
+           << keepEvidence(work, fileName(label), screen, session->originX(), session->originY(),
+                           expected, comparison);
   }
 
   fs::path work, run, fonts;
@@ -311,7 +326,8 @@ class ProgramInXterm : public testing::Test {
 
 TEST_F(ProgramInXterm, ShowsEveryWaitOfWorkedExample1PixelForPixel) {
   for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd"})
-    ASSERT_TRUE(onPath(tool)) << tool << " is not installed: scripts/bootstrap installs the packages "
+    ASSERT_TRUE(onPath(tool)) << tool
+                              << " is not installed: scripts/bootstrap installs the packages "
                               << "xvfb, xterm, xdotool and x11-apps";
   const char* root = std::getenv("ORMA_SOURCE_DIR");
   ASSERT_NE(root, nullptr) << "ORMA_SOURCE_DIR is not set";
@@ -331,16 +347,20 @@ TEST_F(ProgramInXterm, ShowsEveryWaitOfWorkedExample1PixelForPixel) {
     for (int x = 0; x < Framebuffer::width; ++x)
       if (chart.typed.picture.at(x, y) != chart.waiting.picture.at(x, y)) {
         ++changed;
-        ASSERT_TRUE(x < cellWidth && y >= 29 * cellHeight) << "the echo changed pixel " << x << ',' << y;
+        ASSERT_TRUE(x < cellWidth && y >= 29 * cellHeight)
+            << "the echo changed pixel " << x << ',' << y;
       }
   ASSERT_GT(changed, 0) << "the typed answer does not show on the chart";
   ASSERT_FALSE(model.menu.graphics);
 
   TerminalLook look;
   look.font = writeScreenFont(fonts.string());
-  session = std::make_unique<XtermSession>(work.string(), fonts.string(), run.string(), ORMA_BINARY, look);
-  ASSERT_EQ(session->windowWidth(), look.columns * cellWidth) << "the terminal's cells are not 8 x 16 pixels";
-  ASSERT_EQ(session->windowHeight(), look.rows * cellHeight) << "the terminal's cells are not 8 x 16 pixels";
+  session = std::make_unique<XtermSession>(work.string(), fonts.string(), run.string(), ORMA_BINARY,
+                                           look);
+  ASSERT_EQ(session->windowWidth(), look.columns * cellWidth)
+      << "the terminal's cells are not 8 x 16 pixels";
+  ASSERT_EQ(session->windowHeight(), look.rows * cellHeight)
+      << "the terminal's cells are not 8 x 16 pixels";
 
   for (std::size_t i = 0; i < std::size(answers); ++i) {
     const Answer& answer = answers[i];
@@ -359,7 +379,8 @@ TEST_F(ProgramInXterm, ShowsEveryWaitOfWorkedExample1PixelForPixel) {
   // Menu answer 0: the report is written and the program ends, and with it the terminal.
   session->type("0");
   session->press("Return");
-  EXPECT_TRUE(session->waitForTerminalExit(patience)) << "the program did not end after menu answer 0";
+  EXPECT_TRUE(session->waitForTerminalExit(patience))
+      << "the program did not end after menu answer 0";
   EXPECT_TRUE(fs::exists(run / "RES")) << "no report file RES was written";
 }
 

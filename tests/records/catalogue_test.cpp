@@ -64,13 +64,20 @@ struct ShippedMaterial {
 
 // The shipped catalogue as it must load.
 constexpr ShippedMaterial shippedMaterials[] = {
-    {1, "ЖЕЛЕЗОБЕТОН", 2500, 30.00f, 3500},   {2, "БЕТОН ТЯЖЕЛЫЙ", 2400, 30.00f, 3610},
-    {3, "КЕРАМЗИТОБЕТ.", 1400, 6.50f, 2200},  {4, "ГАЗОБЕТОН", 600, 2.00f, 1860},
-    {5, "КИРПИЧ КЕРАМ.", 1800, 12.60f, 2700}, {6, "КИРПИЧ СИЛИК.", 1800, 10.80f, 2500},
-    {7, "ГИПСОБЕТОН", 1200, 5.00f, 2080},     {8, "ГИПСОКАРТОН", 850, 2.21f, 1690},
-    {9, "СТЕКЛО", 2500, 68.00f, 5360},        {10, "СТАЛЬ", 7800, 200.00f, 5270},
-    {11, "АЛЮМИНИЙ", 2700, 70.00f, 5390},     {12, "ФАНЕРА", 600, 5.25f, 3100},
-    {13, "ДСП", 700, 3.00f, 2170},            {14, "АСБЕСТОЦЕМЕНТ", 1800, 18.00f, 3230},
+    {1, "ЖЕЛЕЗОБЕТОН", 2500, 30.00f, 3500},
+    {2, "БЕТОН ТЯЖЕЛЫЙ", 2400, 30.00f, 3610},
+    {3, "КЕРАМЗИТОБЕТ.", 1400, 6.50f, 2200},
+    {4, "ГАЗОБЕТОН", 600, 2.00f, 1860},
+    {5, "КИРПИЧ КЕРАМ.", 1800, 12.60f, 2700},
+    {6, "КИРПИЧ СИЛИК.", 1800, 10.80f, 2500},
+    {7, "ГИПСОБЕТОН", 1200, 5.00f, 2080},
+    {8, "ГИПСОКАРТОН", 850, 2.21f, 1690},
+    {9, "СТЕКЛО", 2500, 68.00f, 5360},
+    {10, "СТАЛЬ", 7800, 200.00f, 5270},
+    {11, "АЛЮМИНИЙ", 2700, 70.00f, 5390},
+    {12, "ФАНЕРА", 600, 5.25f, 3100},
+    {13, "ДСП", 700, 3.00f, 2170},
+    {14, "АСБЕСТОЦЕМЕНТ", 1800, 18.00f, 3230},
 };
 
 /// A catalogue with materials numbered as given, each with values derived from its number.
@@ -96,9 +103,8 @@ class CatalogueFile : public testing::WorkingDirectory {
   /// Loads "DAT1" into `catalog`, collecting what is shown and the pause texts.
   void load() {
     Console console(sink, input);
-    loadMaterialCatalog(console, catalog, [this](std::string_view text) {
-      pauses.emplace_back(text);
-    });
+    loadMaterialCatalog(console, catalog,
+                        [this](std::string_view text) { pauses.emplace_back(text); });
   }
   std::vector<std::string> shown() const { return shownLines(sink.bytes); }
 
@@ -280,21 +286,19 @@ TEST_F(CatalogueFile, NumberThatNamesNoEntryIsShownButStoredNowhere) {
 
 struct FailureCase {
   const char* what;
-  int materialLines;       // -1: no file at all
-  std::string_view bad;    // a field to put into the first material line
+  int materialLines;     // -1: no file at all
+  std::string_view bad;  // a field to put into the first material line
   std::size_t column;
   std::string_view code;
   std::size_t linesShown;  // header lines and rows shown before the failure
 };
 
-class CatalogueFailure : public CatalogueFile,
-                         public ::testing::WithParamInterface<FailureCase> {};
+class CatalogueFailure : public CatalogueFile, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CatalogueFailure, StopsWithTheRunTimeError) {
   const FailureCase& c = GetParam();
   if (c.materialLines >= 0) {
-    std::vector<std::string> lines =
-        numberedCatalogue(numbersFromTo(1, 14));
+    std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 14));
     lines.resize(7 + static_cast<std::size_t>(c.materialLines));
     if (!c.bad.empty()) lines[7].replace(c.column - 1, c.bad.size(), c.bad);
     writeFile("DAT1", catalogueText(lines));

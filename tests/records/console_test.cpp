@@ -19,7 +19,8 @@ class RecordingSink : public ConsoleSink {
 
 class ScriptedSource : public ConsoleSource {
  public:
-  explicit ScriptedSource(std::vector<std::string> lines = {}) : lines_(lines.begin(), lines.end()) {}
+  explicit ScriptedSource(std::vector<std::string> lines = {})
+      : lines_(lines.begin(), lines.end()) {}
   std::optional<std::string> readLine() override {
     if (lines_.empty()) return std::nullopt;
     std::string line = std::move(lines_.front());
@@ -60,7 +61,7 @@ constexpr ControlCase controlCases[] = {
     {true, "1text", "\r\n\f\b \rtext"},
     {false, "+text", "\rtext"},
     {true, "+text", "\rtext"},
-    {false, "", ""},           // an empty record is a record of one blank
+    {false, "", ""},  // an empty record is a record of one blank
     {true, "", "\r\n"},
     {true, " ", "\r\n"},
 };
@@ -112,7 +113,7 @@ struct EntryCase {
   std::vector<std::string> lines;
   std::int32_t integer;  // what an integer target holding 99 holds afterwards
   std::string_view integerFault;
-  float real;            // what a real target holding 9.5 holds afterwards
+  float real;  // what a real target holding 9.5 holds afterwards
   std::string_view realFault;
 };
 
@@ -122,10 +123,10 @@ const EntryCase entryCases[] = {
     {{"  -12\t"}, -12, "", -12.0f, ""},
     {{"5,6"}, 5, "", 5.0f, ""},
     {{"5/"}, 5, "", 5.0f, ""},
-    {{","}, 99, "", 9.5f, ""},                 // no value: the target keeps what it held
+    {{","}, 99, "", 9.5f, ""},  // no value: the target keeps what it held
     {{"  /"}, 99, "", 9.5f, ""},
     {{"", "   ", "\t", "3"}, 3, "", 3.0f, ""},  // empty lines keep the read waiting
-    {{"\r", " \n", "3"}, 3, "", 3.0f, ""},    // a line end left in the line ends it there
+    {{"\r", " \n", "3"}, 3, "", 3.0f, ""},      // a line end left in the line ends it there
     {{"5\r"}, 5, "", 5.0f, ""},
     {{"\r5", "3"}, 3, "", 3.0f, ""},
     {{"3*7"}, 7, "", 7.0f, ""},
@@ -133,10 +134,10 @@ const EntryCase entryCases[] = {
     {{"1*-2"}, -2, "", -2.0f, ""},
     {{"16#1F"}, 31, "", 0.0f, "F6103"},
     {{"1.5"}, 0, "F6101", 1.5f, ""},
-    {{"0,12"}, 0, "", 0.0f, ""},               // a comma separates; it is no decimal comma
+    {{"0,12"}, 0, "", 0.0f, ""},  // a comma separates; it is no decimal comma
     {{".12"}, 0, "F6101", 0.12f, ""},
     {{"1.5E2"}, 0, "F6101", 150.0f, ""},
-    {{"30"}, 30, "", 30.0f, ""},               // no implied decimals at the console
+    {{"30"}, 30, "", 30.0f, ""},  // no implied decimals at the console
     {{"abc"}, 0, "F6101", 0.0f, "F6103"},
     {{"'7'"}, 0, "F6504", 0.0f, "F6504"},
     {{"\"7\""}, 0, "F6504", 0.0f, "F6504"},
@@ -149,13 +150,14 @@ const EntryCase entryCases[] = {
     {{"-2147483647"}, -2147483647, "", -2147483647.0f, ""},
     {{"2147483648"}, 0, "F6100", 2147483648.0f, ""},
     {{"1E39"}, 0, "F6101", 0.0f, "F6103"},
-    {{}, 0, "F6501", 0.0f, "F6501"},           // end of input
+    {{}, 0, "F6501", 0.0f, "F6501"},  // end of input
     {{"", "  "}, 0, "F6501", 0.0f, "F6501"},
 };
 
 TEST_F(ConsoleFixture, TypedNumbersFollowTheEntryRules) {
   for (const EntryCase& c : entryCases) {
-    SCOPED_TRACE(testing::Message() << "first line \"" << (c.lines.empty() ? "(end of input)" : c.lines[0]) << '"');
+    SCOPED_TRACE(testing::Message()
+                 << "first line \"" << (c.lines.empty() ? "(end of input)" : c.lines[0]) << '"');
     {
       ScriptedSource in(c.lines);
       Console typed(sink, in);
@@ -210,8 +212,9 @@ TEST_F(ConsoleFixture, AReadTakesOneLineAndEndsTheOpenLine) {
 }
 
 TEST_F(ConsoleFixture, LongEntriesAreRead) {
-  ScriptedSource in({std::string(10000, ' ') + std::string(10000, '0') + "42 " + std::string(10000, 'x'),
-                     std::string(9998, '0') + "2.5", std::string(10000, '7')});
+  ScriptedSource in(
+      {std::string(10000, ' ') + std::string(10000, '0') + "42 " + std::string(10000, 'x'),
+       std::string(9998, '0') + "2.5", std::string(10000, '7')});
   Console typed(sink, in);
   std::int32_t n = 0;
   readConsoleNumber(typed, n);
@@ -235,17 +238,23 @@ struct MessageCase {
 
 const MessageCase messageCases[] = {
     {"a2", true,
-     "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds 'a', which is not part of an integer\r\n"},
+     "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds 'a', which is not part of an "
+     "integer\r\n"},
     {"1\x1B", true,
-     "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds the byte 0x1B, which is not part of an integer\r\n"},
+     "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds the byte 0x1B, which is not part of "
+     "an integer\r\n"},
     {"9999999999", true,
-     "\r\nrun-time error F6100: READ(CON)\r\n- the entry holds a number beyond 2147483647 in magnitude\r\n"},
+     "\r\nrun-time error F6100: READ(CON)\r\n- the entry holds a number beyond 2147483647 in "
+     "magnitude\r\n"},
     {"1.5x", false,
-     "\r\nrun-time error F6103: READ(CON)\r\n- the entry holds 'x', which is not part of a real number\r\n"},
+     "\r\nrun-time error F6103: READ(CON)\r\n- the entry holds 'x', which is not part of a real "
+     "number\r\n"},
     {"'yes'", true,
-     "\r\nrun-time error F6504: READ(CON)\r\n- the entry is text in quotes or parentheses, not a number\r\n"},
+     "\r\nrun-time error F6504: READ(CON)\r\n- the entry is text in quotes or parentheses, not a "
+     "number\r\n"},
     {"0*5", false,
-     "\r\nrun-time error F6502: READ(CON)\r\n- the entry repeats its value 0 times; a repeat count must be 1 or "
+     "\r\nrun-time error F6502: READ(CON)\r\n- the entry repeats its value 0 times; a repeat count "
+     "must be 1 or "
      "more\r\n"},
 };
 
@@ -273,7 +282,8 @@ TEST_F(ConsoleFixture, FailureMessagesAreExact) {
     ADD_FAILURE() << "no failure at the end of input";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6501: READ(CON)\r\n- end of input: the console input ended while a number was "
+              "\r\nrun-time error F6501: READ(CON)\r\n- end of input: the console input ended "
+              "while a number was "
               "awaited\r\n");
   }
 }

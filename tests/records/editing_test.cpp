@@ -28,32 +28,32 @@ const RealCase realCases[] = {
     {35.5f, 5, 0, "  36."},
     {0.4f, 5, 0, "   0."},
     {0.5f, 5, 0, "   1."},
-    {2.5f, 5, 0, "   3."},            // a tie rounds away from zero
+    {2.5f, 5, 0, "   3."},  // a tie rounds away from zero
     {62.5f, 5, 0, "  63."},
     {45.0f, 5, 0, "  45."},
     {4000.0f, 5, 0, "4000."},
     {9999.4f, 5, 0, "9999."},
-    {9999.5f, 5, 0, "*****"},         // rounds to 10000., six characters
+    {9999.5f, 5, 0, "*****"},  // rounds to 10000., six characters
     {10000.0f, 5, 0, "*****"},
     {-3.0f, 4, 0, " -3."},
-    {-0.3f, 4, 0, "  0."},            // rounds to zero: no sign
+    {-0.3f, 4, 0, "  0."},  // rounds to zero: no sign
     {-0.6f, 4, 0, " -1."},
     {-99.0f, 4, 0, "-99."},
     {-100.0f, 4, 0, "****"},
-    {0.12f, 5, 2, "  .12"},           // no zero before the point
+    {0.12f, 5, 2, "  .12"},  // no zero before the point
     {0.0f, 5, 2, "  .00"},
-    {-0.0f, 5, 2, "  .00"},           // negative zero counts as zero
+    {-0.0f, 5, 2, "  .00"},  // negative zero counts as zero
     {-0.0f, 5, 0, "   0."},
     {0.0f, 4, 0, "  0."},
     {0.125f, 5, 2, "  .13"},
-    {0.006f, 5, 2, "  .01"},          // the carry reaches the last decimal place
+    {0.006f, 5, 2, "  .01"},  // the carry reaches the last decimal place
     {0.004f, 5, 2, "  .00"},
     {-0.004f, 5, 2, "  .00"},
-    {-0.0004f, 5, 2, "  .00"},        // far below the last place: no sign
+    {-0.0004f, 5, 2, "  .00"},  // far below the last place: no sign
     {0.0004f, 4, 0, "  0."},
     {-0.12f, 5, 2, " -.12"},
     {-0.12f, 3, 2, "***"},
-    {9.96f, 5, 1, " 10.0"},           // carry out of all nines
+    {9.96f, 5, 1, " 10.0"},  // carry out of all nines
     {99.96f, 5, 1, "100.0"},
     {999.96f, 5, 1, "*****"},
     {30.0f, 9, 5, " 30.00000"},
@@ -110,15 +110,21 @@ std::string referenceReal(float value, int width, int decimals) {
     if (kept <= 0) {
       before = digits + std::string(static_cast<std::size_t>(-kept), '0');
     } else {
-      const std::string padded = std::string(static_cast<std::size_t>(std::max(0, kept + 1 - static_cast<int>(digits.size()))), '0') + digits;
+      const std::string padded =
+          std::string(
+              static_cast<std::size_t>(std::max(0, kept + 1 - static_cast<int>(digits.size()))),
+              '0') +
+          digits;
       before = padded.substr(0, padded.size() - static_cast<std::size_t>(kept));
       after = padded.substr(padded.size() - static_cast<std::size_t>(kept));
       if (before == "0") before.clear();
     }
   }
   after.resize(static_cast<std::size_t>(decimals), '0');
-  std::string shown = (std::signbit(value) && r != 0 ? "-" : "") + (before.empty() && decimals == 0 ? "0" : before) + "." + after;
-  if (shown.size() > static_cast<std::size_t>(width)) return std::string(static_cast<std::size_t>(width), '*');
+  std::string shown = (std::signbit(value) && r != 0 ? "-" : "") +
+                      (before.empty() && decimals == 0 ? "0" : before) + "." + after;
+  if (shown.size() > static_cast<std::size_t>(width))
+    return std::string(static_cast<std::size_t>(width), '*');
   return std::string(static_cast<std::size_t>(width) - shown.size(), ' ') + shown;
 }
 
@@ -126,7 +132,8 @@ TEST(RealEditing, AgreesWithAnIndependentRounding) {
   struct Field {
     int width, decimals;
   };
-  constexpr Field fields[] = {{5, 0}, {4, 0}, {5, 1}, {5, 2}, {7, 2}, {9, 5}, {12, 3}, {3, 0}, {10, 8}, {16, 7}, {30, 12}};
+  constexpr Field fields[] = {{5, 0},  {4, 0}, {5, 1},  {5, 2},  {7, 2},  {9, 5},
+                              {12, 3}, {3, 0}, {10, 8}, {16, 7}, {30, 12}};
   std::mt19937 random(20240611);
   std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
   std::uniform_int_distribution<int> exponent(-10, 12);
@@ -152,8 +159,8 @@ TEST(RealEditing, AgreesWithAnIndependentRounding) {
     for (const Field& f : fields) {
       const std::string expected = referenceReal(v, f.width, f.decimals);
       const std::string shown = editReal(v, f.width, f.decimals);
-      ASSERT_EQ(shown, expected) << std::hexfloat << v << std::defaultfloat << " = " << v << " F" << f.width
-                                 << '.' << f.decimals;
+      ASSERT_EQ(shown, expected) << std::hexfloat << v << std::defaultfloat << " = " << v << " F"
+                                 << f.width << '.' << f.decimals;
     }
   }
 }
@@ -185,10 +192,12 @@ TEST(DecimalExpansion, GivesTheSixteenDigitsPrintfGives) {
   for (int p = -45; p <= 38; ++p) {
     float v = std::pow(10.0f, static_cast<float>(p));
     for (int k = 0; k < 40; ++k) v = std::nextafter(v, 0.0f);
-    for (int k = 0; k < 80; ++k, v = std::nextafter(v, 1.0e38f)) ASSERT_NO_FATAL_FAILURE(expectPrintfDigits(v));
+    for (int k = 0; k < 80; ++k, v = std::nextafter(v, 1.0e38f))
+      ASSERT_NO_FATAL_FAILURE(expectPrintfDigits(v));
   }
-  for (const float v : {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-                        std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 5.9604644775390625e-8f})
+  for (const float v : {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                        std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
+                        -std::numeric_limits<float>::max(), 5.9604644775390625e-8f})
     ASSERT_NO_FATAL_FAILURE(expectPrintfDigits(v));
 }
 
@@ -225,7 +234,8 @@ TEST(IntegerEditing, AgreesWithPrintfWhereTheNumberFits) {
     const int width = 1 + k % 12;
     char text[32];
     const int length = std::snprintf(text, sizeof text, "%*" PRId32, width, v);
-    const std::string expected = length > width ? std::string(static_cast<std::size_t>(width), '*') : text;
+    const std::string expected =
+        length > width ? std::string(static_cast<std::size_t>(width), '*') : text;
     ASSERT_EQ(editInteger(v, width), expected) << v << " I" << width;
   }
 }
@@ -295,9 +305,9 @@ struct RealFieldCase {
 const RealFieldCase realFieldCases[] = {
     {"", 5, 0.0f, NumberFault::none, 0},
     {"    ", 0, 0.0f, NumberFault::none, 0},
-    {"  3000000", 5, 30.0f, NumberFault::none, 0},   // the last d digits are the fraction
+    {"  3000000", 5, 30.0f, NumberFault::none, 0},  // the last d digits are the fraction
     {"       30", 5, 0.0003f, NumberFault::none, 0},
-    {"   30.000", 5, 30.0f, NumberFault::none, 0},   // a point governs
+    {"   30.000", 5, 30.0f, NumberFault::none, 0},  // a point governs
     {"30.", 5, 30.0f, NumberFault::none, 0},
     {"30", 0, 30.0f, NumberFault::none, 0},
     {"2500", 0, 2500.0f, NumberFault::none, 0},
@@ -308,9 +318,9 @@ const RealFieldCase realFieldCases[] = {
     {"1.5e+3", 0, 1500.0f, NumberFault::none, 0},
     {"1.5D3", 0, 1500.0f, NumberFault::none, 0},
     {"1.5d-3", 0, 0.0015f, NumberFault::none, 0},
-    {"1.5+3", 0, 1500.0f, NumberFault::none, 0},     // a sign right after the digits
+    {"1.5+3", 0, 1500.0f, NumberFault::none, 0},  // a sign right after the digits
     {"1.5-3", 0, 0.0015f, NumberFault::none, 0},
-    {"15-1", 1, 0.15f, NumberFault::none, 0},        // implied decimals and an exponent
+    {"15-1", 1, 0.15f, NumberFault::none, 0},  // implied decimals and an exponent
     {"15E1", 1, 15.0f, NumberFault::none, 0},
     {"1 . 5 E 1", 0, 15.0f, NumberFault::none, 0},
     {".", 0, 0.0f, NumberFault::none, 0},
@@ -333,7 +343,8 @@ const RealFieldCase realFieldCases[] = {
 
 TEST(NumberFields, RealFieldsReadOrNameTheFault) {
   for (const RealFieldCase& c : realFieldCases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.field << "\" with " << c.impliedDecimals << " implied decimals");
+    SCOPED_TRACE(testing::Message()
+                 << '"' << c.field << "\" with " << c.impliedDecimals << " implied decimals");
     const NumberReading<float> r = readRealField(c.field, c.impliedDecimals);
     EXPECT_EQ(r.fault, c.fault);
     if (c.fault == NumberFault::none) {
@@ -373,8 +384,9 @@ constexpr FailureCase failureCases[] = {
 TEST(NumberFields, FaultsBecomeTheirRunTimeErrors) {
   for (const FailureCase& c : failureCases) {
     SCOPED_TRACE(c.field);
-    const NumberFailure f = c.integer ? describeFailure(readNumberField<std::int32_t>(c.field, 0), "the entry")
-                                      : describeFailure(readNumberField<float>(c.field, 0), "the entry");
+    const NumberFailure f =
+        c.integer ? describeFailure(readNumberField<std::int32_t>(c.field, 0), "the entry")
+                  : describeFailure(readNumberField<float>(c.field, 0), "the entry");
     EXPECT_EQ(f.code, c.code);
     EXPECT_EQ(f.reason, c.reason);
   }

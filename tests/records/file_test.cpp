@@ -102,12 +102,16 @@ struct ReadCase {
 };
 
 const ReadCase readCases[] = {
-    {"implied decimals", "  3000000\r\n       30\r\n   30.000\r\n", {{"(F9.5)", "f"}, {"(F9.5)", "f"}, {"(F9.5)", "f"}},
+    {"implied decimals",
+     "  3000000\r\n       30\r\n   30.000\r\n",
+     {{"(F9.5)", "f"}, {"(F9.5)", "f"}, {"(F9.5)", "f"}},
      {30.0f, 0.0003f, 30.0f}},
     {"a comma ends a field", " 2,5  \r\n", {{"(F4.0, F4.0)", "f f"}}, {2.0f, 5.0f}},
     {"commas one after another", "1,2,3\r\n", {{"(I3, I3, I3)", "i i i"}}, {1, 2, 3}},
     {"base and digits", "16#FF2#101\n", {{"(I5, I5)", "i i"}}, {255, 5}},
-    {"exponents", "1.5E3  1.5D3  1.5+3  15-1\n", {{"(F7.0, F7.0, F7.0, F4.1)", "f f f f"}},
+    {"exponents",
+     "1.5E3  1.5D3  1.5+3  15-1\n",
+     {{"(F7.0, F7.0, F7.0, F4.1)", "f f f f"}},
      {1500.0f, 1500.0f, 1500.0f, 0.15f}},
     {"blanks and tabs in a number", " 1 \t2\n", {{"(I5)", "i"}}, {12}},
     {"empty fields", "     \n", {{"(I3, F2.1)", "i f"}}, {0, 0.0f}},
@@ -124,7 +128,9 @@ const ReadCase readCases[] = {
     {"a skip stops at the line end", "abc\n9\n", {{"(5X, I2)", "i"}, {"(I1)", "i"}}, {0, 9}},
     {"more targets than value items", "1\n2\n", {{"(I1)", "i i"}}, {1, 2}},
     {"texts are passed over", "12\n", {{R"(("zz", I2))", "i"}}, {12}},
-    {"slashes without targets", "L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8 x\n", {{"(/, /, /, /, /, /)", ""}, {"(A2)", "a2"}},
+    {"slashes without targets",
+     "L1\nL2\nL3\nL4\nL5\nL6\nL7\nL8 x\n",
+     {{"(/, /, /, /, /, /)", ""}, {"(A2)", "a2"}},
      {"L8"}},
     {"the last line without a line end", "L1\nL2", {{"(/)", ""}}, {}},
 };
@@ -144,30 +150,51 @@ struct ReadFault {
 };
 
 const ReadFault readFaults[] = {
-    {"a2\r\n", {{"(I2)", "i"}},
-     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds 'a', which is not part of an integer (line 1, "
+    {"a2\r\n",
+     {{"(I2)", "i"}},
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds 'a', which is not part of an "
+     "integer (line 1, "
      "column 1)\r\n"},
-    {"1\n 1.5\n", {{"(I1)", "i"}, {"(I4)", "i"}},
-     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds '.', which is not part of an integer (line 2, "
+    {"1\n 1.5\n",
+     {{"(I1)", "i"}, {"(I4)", "i"}},
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds '.', which is not part of an "
+     "integer (line 2, "
      "column 3)\r\n"},
-    {"\x1B\n", {{"(I1)", "i"}},
-     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds the byte 0x1B, which is not part of an integer "
+    {"\x1B\n",
+     {{"(I1)", "i"}},
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds the byte 0x1B, which is not part "
+     "of an integer "
      "(line 1, column 1)\r\n"},
-    {"xx1x\n", {{"(2X, F4.0)", "f"}},
-     "\r\nrun-time error F6103: READ(DAT1)\r\n- the field holds 'x', which is not part of a real number (line 1, "
+    {"xx1x\n",
+     {{"(2X, F4.0)", "f"}},
+     "\r\nrun-time error F6103: READ(DAT1)\r\n- the field holds 'x', which is not part of a real "
+     "number (line 1, "
      "column 4)\r\n"},
-    {"1E\n", {{"(F3.0)", "f"}},
-     "\r\nrun-time error F6103: READ(DAT1)\r\n- the field has an exponent without digits (line 1, column 2)\r\n"},
-    {"99999999999\n", {{"(I11)", "i"}},
-     "\r\nrun-time error F6100: READ(DAT1)\r\n- the field holds a number beyond 2147483647 in magnitude (line 1, "
+    {"1E\n",
+     {{"(F3.0)", "f"}},
+     "\r\nrun-time error F6103: READ(DAT1)\r\n- the field has an exponent without digits (line 1, "
+     "column 2)\r\n"},
+    {"99999999999\n",
+     {{"(I11)", "i"}},
+     "\r\nrun-time error F6100: READ(DAT1)\r\n- the field holds a number beyond 2147483647 in "
+     "magnitude (line 1, "
      "column 1)\r\n"},
-    {"1\n", {{"(I1)", "i"}, {"(I1)", "i"}},
-     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 1 line, and line 2 was to be read\r\n"},
-    {"", {{"(I1)", "i"}}, "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 is empty, and line 1 was to be read\r\n"},
-    {"1\n2\n", {{"(I1, /, /, I1)", "i i"}},
-     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 2 lines, and line 3 was to be read\r\n"},
-    {"l1\r\nl2\r\n", {{"(/, /)", ""}},
-     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 2 lines, and line 3 was to be read\r\n"},
+    {"1\n",
+     {{"(I1)", "i"}, {"(I1)", "i"}},
+     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 1 line, and line 2 was to be "
+     "read\r\n"},
+    {"",
+     {{"(I1)", "i"}},
+     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 is empty, and line 1 was to be "
+     "read\r\n"},
+    {"1\n2\n",
+     {{"(I1, /, /, I1)", "i i"}},
+     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 2 lines, and line 3 was to "
+     "be read\r\n"},
+    {"l1\r\nl2\r\n",
+     {{"(/, /)", ""}},
+     "\r\nrun-time error F6501: READ(DAT1)\r\n- end of file: DAT1 has 2 lines, and line 3 was to "
+     "be read\r\n"},
 };
 
 TEST_F(FileFixture, FaultyFieldsAndMissingLinesStopTheRead) {
@@ -309,7 +336,8 @@ TEST_F(FileFixture, AFileThatCannotBeCreatedFailsToOpen) {
     ADD_FAILURE() << "opened";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6414: OPEN(missing/RES)\r\n- the file can be neither opened nor created: No such "
+              "\r\nrun-time error F6414: OPEN(missing/RES)\r\n- the file can be neither opened nor "
+              "created: No such "
               "file or directory\r\n");
   }
 }
@@ -323,7 +351,8 @@ TEST_F(FileFixture, AFullDeviceRefusesTheWrite) {
     ADD_FAILURE() << "the write was not refused";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6422: WRITE(/dev/full)\r\n- the system refused to write /dev/full: No space left on "
+              "\r\nrun-time error F6422: WRITE(/dev/full)\r\n- the system refused to write "
+              "/dev/full: No space left on "
               "device\r\n");
   }
 }
@@ -346,8 +375,9 @@ TEST_F(FileFixture, AFullDeviceRefusesTheWrite) {
 }
 
 TEST_F(FileFixture, AFileSizeLimitRefusesTheWrite) {
-  EXPECT_EXIT(writePastAFileSizeLimit(), testing::ExitedWithCode(0),
-              "run-time error F6422: WRITE\\(RES\\)\r\n- the system refused to write RES: File too large");
+  EXPECT_EXIT(
+      writePastAFileSizeLimit(), testing::ExitedWithCode(0),
+      "run-time error F6422: WRITE\\(RES\\)\r\n- the system refused to write RES: File too large");
 }
 
 // Permission bits do not hold back the superuser, so for the superuser `body` runs in a child

@@ -76,8 +76,8 @@ TEST(OutputLayouts, RefuseValuesOfTheWrongKind) {
 const std::string_view name = "Бетон тяжелый"_cp;
 
 TEST(OutputLayouts, CatalogueRowHasItsColumns) {
-  constexpr RecordLayout row =
-      layout<R"L((1X, I2, ".│", 1X, A13, 2X, "│", 4X, F5.0, 4X, "│", 7X, F5.1, 6X, "│", 6X, F5.0, 7X, "│"))L">;
+  constexpr RecordLayout row = layout<R"L((1X, I2, ".│", 1X, A13, 2X, "│", 4X, F5.0, 4X, "│",)L"
+                                      R"L( 7X, F5.1, 6X, "│", 6X, F5.0, 7X, "│"))L">;
   const Records r = formatRecords(row, {1, name, 2500.0f, 30.0f, 3500.0f});
   ASSERT_EQ(r.size(), 1u);
   // Column 1 is the blank that the console takes as carriage control.
@@ -89,23 +89,29 @@ TEST(OutputLayouts, CatalogueRowHasItsColumns) {
 TEST(OutputLayouts, ReportRecordsHaveTheirColumns) {
   constexpr RecordLayout tableRow =
       layout<R"L((12X, "│", 5X, F5.0, 6X, "│", 7X, F5.0, 5X, "│", 5X, F5.0, 5X, "│"))L">;
-  EXPECT_EQ(formatRecords(tableRow, {100.0f, 27.0f, 35.4f}),
-            Records{std::string("            │      100.      │         27.     │       35.     │"_cp)});
+  EXPECT_EQ(
+      formatRecords(tableRow, {100.0f, 27.0f, 35.4f}),
+      Records{std::string("            │      100.      │         27.     │       35.     │"_cp)});
 
   constexpr RecordLayout material = layout<R"L((/, /, 29X, " МАТЕРИАЛ  - ", A13, /,
-      12X, "G, кг/м.куб         E, (x 10**9) Па          Спр, м/с", /, 15X, F5.0, 14X, F9.5, 15X, F5.0))L">;
+      12X, "G, кг/м.куб         E, (x 10**9) Па          Спр, м/с", /,
+      15X, F5.0, 14X, F9.5, 15X, F5.0))L">;
   const Records m = formatRecords(material, {name, 2500.0f, 30.0f, 3500.0f});
   ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m[0], "");
   EXPECT_EQ(m[1], "");
-  EXPECT_EQ(m[2], std::string(29, ' ') + std::string(" МАТЕРИАЛ  - "_cp) + std::string(name));  // name in 43-55
+  EXPECT_EQ(m[2], std::string(29, ' ') + std::string(" МАТЕРИАЛ  - "_cp) +
+                      std::string(name));  // name in 43-55
   EXPECT_EQ(m[3].substr(0, 13), std::string(12, ' ') + "G");
   EXPECT_EQ(m[3].size(), 65u);
-  EXPECT_EQ(m[4], std::string(15, ' ') + "2500." + std::string(14, ' ') + " 30.00000" + std::string(15, ' ') + "3500.");
+  EXPECT_EQ(m[4], std::string(15, ' ') + "2500." + std::string(14, ' ') + " 30.00000" +
+                      std::string(15, ' ') + "3500.");
 
-  constexpr RecordLayout thickness = layout<R"L((/, 12X, "ТОЛЩИНА КОНСТРУКЦИИ h =", F5.2, " [м]"))L">;
-  EXPECT_EQ(formatRecords(thickness, {0.12f}),
-            (Records{"", std::string(12, ' ') + std::string("ТОЛЩИНА КОНСТРУКЦИИ h =  .12 [м]"_cp)}));
+  constexpr RecordLayout thickness =
+      layout<R"L((/, 12X, "ТОЛЩИНА КОНСТРУКЦИИ h =", F5.2, " [м]"))L">;
+  EXPECT_EQ(
+      formatRecords(thickness, {0.12f}),
+      (Records{"", std::string(12, ' ') + std::string("ТОЛЩИНА КОНСТРУКЦИИ h =  .12 [м]"_cp)}));
 
   constexpr RecordLayout density =
       layout<R"L((12X, "ПОВЕРХНОСТНАЯ ПЛОТНОСТЬ КОНСТРУКЦИИ m = ", F7.2, " [кг/м.кв]", /))L">;
@@ -115,9 +121,11 @@ TEST(OutputLayouts, ReportRecordsHaveTheirColumns) {
   EXPECT_EQ(d[0].size(), 69u);
   EXPECT_EQ(d[1], "");
 
-  constexpr RecordLayout limit = layout<R"L((/, /, 12X, "ГРАНИЧНАЯ ЧАСТОТА fгр = ", F5.0, " [Гц]"))L">;
+  constexpr RecordLayout limit =
+      layout<R"L((/, /, 12X, "ГРАНИЧНАЯ ЧАСТОТА fгр = ", F5.0, " [Гц]"))L">;
   EXPECT_EQ(formatRecords(limit, {62.5f}).back().substr(36), std::string("  63. [Гц]"_cp));
-  constexpr RecordLayout shift = layout<R"L((12X, "СМЕЩЕНИЕ НОРМАТИВНОЙ КРИВОЙ DB = ", F4.0, " [Дб]"))L">;
+  constexpr RecordLayout shift =
+      layout<R"L((12X, "СМЕЩЕНИЕ НОРМАТИВНОЙ КРИВОЙ DB = ", F4.0, " [Дб]"))L">;
   EXPECT_EQ(formatRecords(shift, {-3.0f}).back().substr(45), std::string(" -3. [Дб]"_cp));
   constexpr RecordLayout index = layout<R"L((12X, "ИНДЕКС ИЗОЛЯЦИИ Iв = ", I5, " [Дб]"))L">;
   EXPECT_EQ(formatRecords(index, {47}).back().substr(33), std::string("   47 [Дб]"_cp));

@@ -21,14 +21,18 @@ std::string itemsOf(const RecordLayout& l) {
 }
 
 // Parsed at compile time: the items are constants.
-constexpr RecordLayout tableRow = layout<R"L((1X, I2, ".│", 1X, A13, 2X, "│", 4X, F5.0, 80A1, A))L">;
+constexpr RecordLayout tableRow =
+    layout<R"L((1X, I2, ".│", 1X, A13, 2X, "│", 4X, F5.0, 80A1, A))L">;
 static_assert(tableRow.size() == 11);
 static_assert(tableRow[0].kind == ItemKind::skip && tableRow[0].width == 1);
-static_assert(tableRow[1].kind == ItemKind::integer && tableRow[1].width == 2 && tableRow[1].repeat == 1);
+static_assert(tableRow[1].kind == ItemKind::integer && tableRow[1].width == 2 &&
+              tableRow[1].repeat == 1);
 static_assert(tableRow[2].kind == ItemKind::text && tableRow[2].text == ".│"_cp);
 static_assert(tableRow[4].kind == ItemKind::character && tableRow[4].width == 13);
-static_assert(tableRow[8].kind == ItemKind::real && tableRow[8].width == 5 && tableRow[8].decimals == 0);
-static_assert(tableRow[9].kind == ItemKind::character && tableRow[9].repeat == 80 && tableRow[9].width == 1);
+static_assert(tableRow[8].kind == ItemKind::real && tableRow[8].width == 5 &&
+              tableRow[8].decimals == 0);
+static_assert(tableRow[9].kind == ItemKind::character && tableRow[9].repeat == 80 &&
+              tableRow[9].width == 1);
 static_assert(tableRow[10].kind == ItemKind::character && tableRow[10].width == 0);
 static_assert(layout<"()">.size() == 0);
 static_assert(!layout<"(/, 3X, \"a\")">.hasValueItems() && tableRow.hasValueItems());
@@ -51,10 +55,10 @@ constexpr GoodCase goodCases[] = {
     {"(3I4, 2F9.5, 4A, A1)", "3I4 | 2F9.5 | 4A | A1"},
     {"()", ""},
     {R"((""))", R"("")"},
-    {R"(("say ""yes"""))", R"("say "yes"")"},                // a doubled quote is one quote
-    {R"(('" O R M A - 1"'))", R"("" O R M A - 1"")"},       // apostrophes hold double quotes
+    {R"(("say ""yes"""))", R"("say "yes"")"},          // a doubled quote is one quote
+    {R"(('" O R M A - 1"'))", R"("" O R M A - 1"")"},  // apostrophes hold double quotes
     {R"(('it''s'))", R"("it's")"},
-    {"(\"a,b)\", /)", "\"a,b)\" | /"},                        // commas and ')' inside a text
+    {"(\"a,b)\", /)", "\"a,b)\" | /"},  // commas and ')' inside a text
     {"(F5.0, F4.10)", "F5.0 | F4.10"},
 };
 
