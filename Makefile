@@ -28,7 +28,7 @@ run: bootstrap build
 	cd $(RUNDIR) && ../$(BUILD)/orma
 
 test: bootstrap
-	cmake -S . -B $(TESTBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_SANITIZE=ON
+	cmake -S . -B $(TESTBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_SANITIZE=ON -DORMA_WERROR=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
