@@ -1,57 +1,87 @@
 # Thin wrapper over CMake. `make run` starts the program, `make test` runs every test.
+# Every folder may be relative or absolute and may hold blanks; nothing is written outside the
+# clone and these folders.
 BUILD      ?= build
 TESTBUILD  ?= build-test
 BENCHBUILD ?= build-bench
 FUZZBUILD  ?= build-fuzz
 RUNDIR     ?= run
-GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench fuzz bootstrap clean
+# Configures the build folder $(1). Its first configuration picks Ninja, which bootstrap has
+# installed by then; later ones keep the generator the folder was made with.
+configure = cmake -S . -B "$(1)" $$([ -f "$(1)/CMakeCache.txt" ] || echo -G Ninja)
+
+.PHONY: all build run test bench fuzz format format-check install bootstrap clean
 
 all: build
 
 bootstrap:
-	@scripts/bootstrap
+	@scripts/bootstrap test
 
 build:
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target orma
+	@scripts/bootstrap run
+	$(call configure,$(BUILD)) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF
+	cmake --build "$(BUILD)" -j $(JOBS) --target orma
 
 # Runs the program in $(RUNDIR), which holds the shipped catalogue (a user's DAT1 is never
 # overwritten).
-run: bootstrap build
-	@mkdir -p $(RUNDIR)
-	@[ -e $(RUNDIR)/DAT1 ] || cp data/DAT1 $(RUNDIR)/DAT1
-	cd $(RUNDIR) && ../$(BUILD)/orma
+run: build
+	@mkdir -p "$(RUNDIR)"
+	@[ -e "$(RUNDIR)/DAT1" ] || cp data/DAT1 "$(RUNDIR)/DAT1"
+	@program="$$(cd "$(BUILD)" && pwd)/orma" && cd "$(RUNDIR)" && exec "$$program"
 
-test: bootstrap
-	cmake -S . -B $(TESTBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_SANITIZE=ON -DORMA_WERROR=ON
-	cmake --build $(TESTBUILD) -j $(JOBS)
-	cd $(TESTBUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+test: format-check
+	@scripts/bootstrap test
+	$(call configure,$(TESTBUILD)) -DCMAKE_BUILD_TYPE=Debug -DORMA_SANITIZE=ON -DORMA_WERROR=ON
+	cmake --build "$(TESTBUILD)" -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir "$(TESTBUILD)" --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
 
-bench: bootstrap
-	cmake -S . -B $(BENCHBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF -DORMA_BENCHMARKS=ON
-	cmake --build $(BENCHBUILD) -j $(JOBS)
-	@for b in $(BENCHBUILD)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+bench:
+	@scripts/bootstrap bench
+	$(call configure,$(BENCHBUILD)) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF \
+	  -DORMA_BENCHMARKS=ON
+	cmake --build "$(BENCHBUILD)" -j $(JOBS)
+	@for b in "$(BENCHBUILD)"/bench/bench_*; do echo "== $$b"; "$$b" || exit 1; done
 	@echo "== peak memory of a whole run in stream mode (/usr/bin/time -v)"
-	@d=$$(mktemp -d) && cp data/DAT1 $$d/ && cd $$d && \
-	  printf '\n\n\n1\n0\n.12\n0\n\n0\n' | /usr/bin/time -v $(abspath $(BENCHBUILD))/orma >/dev/null 2>time.txt; \
-	  status=$$?; grep -E 'Maximum resident set size' time.txt; cd / && rm -rf $$d; exit $$status
+	@program="$$(cd "$(BENCHBUILD)" && pwd)/orma" && d=$$(mktemp -d) && cp data/DAT1 "$$d/" && \
+	  (cd "$$d" && printf '\n\n\n1\n0\n.12\n0\n\n0\n' | /usr/bin/time -v "$$program" \
+	    >/dev/null 2>time.txt; status=$$?; grep -E 'Maximum resident set size' time.txt; \
+	    exit $$status); status=$$?; rm -rf "$$d"; exit $$status
 
-fuzz: bootstrap
-	CXX=clang++ cmake -S . -B $(FUZZBUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DORMA_TESTS=OFF -DORMA_FUZZ=ON
-	cmake --build $(FUZZBUILD) -j $(JOBS)
-	@for f in $(FUZZBUILD)/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); corpus=$(CURDIR)/$(FUZZBUILD)/corpus/$$name; mkdir -p $$corpus; \
-	  cp fuzz/corpus/$$name/* $$corpus/; [ $$name != fuzz_catalogue ] || cp data/DAT1 $$corpus/; \
+# Runs every libFuzzer target for $(FUZZ_SECONDS) s on a corpus kept in the fuzz build folder,
+# seeded from fuzz/corpus; findings land in that folder too.
+fuzz:
+	@scripts/bootstrap test
+	CXX=clang++ $(call configure,$(FUZZBUILD)) -DCMAKE_BUILD_TYPE=Debug -DORMA_TESTS=OFF \
+	  -DORMA_FUZZ=ON
+	cmake --build "$(FUZZBUILD)" -j $(JOBS)
+	@top="$$(cd "$(FUZZBUILD)" && pwd)" && for f in "$$top"/fuzz/fuzz_*; do \
+	  [ -f "$$f" ] && [ -x "$$f" ] || continue; \
+	  name=$$(basename "$$f"); corpus="$$top/corpus/$$name"; mkdir -p "$$corpus"; \
+	  if [ -d "fuzz/corpus/$$name" ]; then cp "fuzz/corpus/$$name"/* "$$corpus/"; fi; \
+	  [ "$$name" != fuzz_catalogue ] || cp data/DAT1 "$$corpus/"; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -max_len=8192 $$corpus || exit 1; done
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=1024 -max_len=8192 \
+	    -artifact_prefix="$$top/" "$$corpus" || exit 1; done
+
+# Formats every C++ file of the project with .clang-format; format-check only looks.
+format:
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
+
+format-check:
+	@scripts/bootstrap format
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run -Werror
+
+# Installs the release build under PREFIX (default /usr/local): bin/orma, share/orma/DAT1,
+# the documentation in share/doc/orma.
+PREFIX ?= /usr/local
+install: build
+	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(TESTBUILD) $(BENCHBUILD) $(FUZZBUILD)
+	rm -rf "$(BUILD)" "$(TESTBUILD)" "$(BENCHBUILD)" "$(FUZZBUILD)"
