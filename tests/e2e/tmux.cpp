@@ -1,6 +1,7 @@
 #include "tests/e2e/tmux.hpp"
 
 #include <unistd.h>
+#include <atomic>
 
 #include <array>
 #include <cstdio>
@@ -166,10 +167,15 @@ std::string shellQuote(const std::string& s) {
   return q + "'";
 }
 
+namespace {
+// Sessions made by this process so far: each gets a server of its own. (A session made where
+// an earlier one stood must not reach that one's server while it is still shutting down.)
+std::atomic<int> sessionsMade{0};
+}  // namespace
+
 TmuxSession::TmuxSession(const std::string& directory, int columns, int rows,
                          const std::string& command)
-    : socket_("orma-e2e-" + std::to_string(getpid()) + "-" +
-              std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFFF)),
+    : socket_("orma-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessionsMade)),
       columns_(columns),
       rows_(rows) {
   tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
