@@ -33,8 +33,9 @@ run: build
 	@[ -e "$(RUNDIR)/DAT1" ] || cp data/DAT1 "$(RUNDIR)/DAT1"
 	@program="$$(cd "$(BUILD)" && pwd)/orma" && cd "$(RUNDIR)" && exec "$$program"
 
-test: format-check
+test:
 	@scripts/bootstrap test
+	@$(MAKE) --no-print-directory format-check
 	$(call configure,$(TESTBUILD)) -DCMAKE_BUILD_TYPE=Debug -DORMA_SANITIZE=ON -DORMA_WERROR=ON
 	cmake --build "$(TESTBUILD)" -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
