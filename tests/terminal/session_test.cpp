@@ -184,6 +184,8 @@ TEST(Session, GivesTheTerminalBackOnEveryExit) {
       {"SIGINT while waiting", "read", SIGINT, false, 2, "stopped by signal 2"},
       {"abort", "abort", 0, true, SIGABRT, ""},
       {"exit()", "exit", 0, false, 3, ""},
+      // One session at a time: a second one is refused and the first gives the terminal back.
+      {"a second session", "second", 0, false, 1, "error: a terminal session is open already"},
       // Signals whose default is to end the process end it as ever, the terminal given back.
       {"SIGUSR1 while waiting", "read", SIGUSR1, true, SIGUSR1, ""},
       {"SIGALRM while waiting", "read", SIGALRM, true, SIGALRM, ""},

@@ -5,6 +5,7 @@
 //   abort    shows a text screen and aborts
 //   exit     shows a text screen and calls exit(3)
 //   read     reads lines until the end of input; after the session prints each as hex
+//   second   shows a text screen and tries to open a second session beside it
 //   command  reads lines until the end of input, running each with sh -c in the normal screen
 //   graphics draws the chart in mode 18, reads lines at its prompt, then text mode
 //   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
@@ -20,8 +21,11 @@
 
 #include "bench/display_chart.hpp"
 #include "display/display_facility.hpp"
-#include "display/terminal.hpp"
 #include "records/cp866.hpp"
+#include "terminal/command.hpp"
+#include "terminal/session.hpp"
+#include "terminal/signals.hpp"
+#include "terminal/stream.hpp"
 
 namespace {
 
@@ -82,10 +86,14 @@ int session(const std::string& what) {
   {
     Terminal terminal(display);
     if (what == "read" || what == "text" || what == "throw" || what == "abort" || what == "exit" ||
-        what == "command")
+        what == "command" || what == "second")
       textScreen(display);
     if (what == "text") {
       terminal.present();
+    } else if (what == "second") {
+      terminal.present();
+      DisplayFacility other;
+      Terminal second(other);
     } else if (what == "throw") {
       terminal.present();
       throw std::runtime_error("thrown on purpose");
@@ -127,8 +135,8 @@ int session(const std::string& what) {
 }
 
 int stream(const char* text) {
-  StreamInput input;
   StreamOutput output;
+  StreamInput input(output);
   while (std::optional<std::string> line = input.readLine()) output.write(hex(*line) + "\n");
   if (text != nullptr) output.write(cp866FromUtf8(text));
   output.flush();
