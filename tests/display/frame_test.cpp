@@ -86,7 +86,8 @@ TEST(PaintFrame, TheTerminalShowsTheScreenAfterEveryPaint) {
       d.setTextColour(static_cast<int>(random() % 16));
       d.setBackgroundColour(static_cast<int>(random() % 8));
       if (step % 10 == 9) d.clearScreen();
-      d.setTextPosition(1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80));
+      d.setTextPosition(1 + static_cast<int>(random() % textModeRows),
+                        1 + static_cast<int>(random() % screenColumns));
       d.showText(std::string(random() % 120, static_cast<char>(0x80 + random() % 64)));
       d.consoleWrite(step % 3 == 0 ? "\r\n" : "x");
     }

@@ -63,8 +63,8 @@ TEST(PaintDifference, SendsOnlyTheChangedCellsInGoldenForm) {
 
 TEST(PaintDifference, NothingChangedWritesNothing) {
   DisplayFacility d;
-  d.setBackgroundColour(5);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::magenta);
+  d.setTextColour(Colour::white);
   d.clearScreen();
   d.showText("ТАБЛИЦА 1"_cp);
   for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour})
@@ -184,8 +184,8 @@ TEST(MoveCursor, TakesTheShortestForm) {
 // A typed character, painted with what the previous paint left known, costs a few bytes.
 TEST(PaintCells, AnEchoAfterAPaintIsCheap) {
   DisplayFacility d;
-  d.setBackgroundColour(5);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::magenta);
+  d.setTextColour(Colour::white);
   d.clearScreen();
   d.consoleWrite("          ПОРЯДКОВЫЙ НОМЕР МАТЕРИАЛА\r\n"_cp);
   for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour}) {

@@ -42,35 +42,35 @@ std::string hex(const std::string& bytes) {
 }
 
 void textScreen(DisplayFacility& d) {
-  d.setBackgroundColour(1);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::blue);
+  d.setTextColour(Colour::white);
   d.clearScreen();
   d.setTextPosition(2, 10);
   d.showText("ПРОГРАММА РАСЧЕТА ЗВУКОИЗОЛЯЦИИ"_cp);
-  d.setTextColour(14);
+  d.setTextColour(Colour::yellow);
   d.setTextPosition(4, 10);
   d.showText("┌────────┐ ▓▒░"_cp);
   d.setTextPosition(5, 10);
   d.showText("│ тест   │ \x01\x02\x03\x1b\x7f"_cp);
   d.setTextPosition(6, 10);
   d.showText("└────────┘"_cp);
-  d.setTextColour(7);
+  d.setTextColour(Colour::lightGrey);
   d.setTextPosition(24, 1);
 }
 
 void picture(DisplayFacility& d, bool labels) {
   drawChart(d);
   if (labels) {
-    d.setTextWindow(1, 1, 30, 80);
-    d.setTextColour(13);
+    d.setTextWindow(1, 1, graphicsModeRows, screenColumns);
+    d.setTextColour(Colour::lightMagenta);
     d.setTextPosition(4, 6);
     d.showText(std::string("R\0\0", 3));
-    d.setTextColour(7);
+    d.setTextColour(Colour::lightGrey);
     d.setTextPosition(6, 5);
     d.showText(std::string("60\0\0", 4));
     d.setTextPosition(27, 6);
     d.showText(std::string("100  125          250          500\0\0", 36));
-    d.setTextColour(13);
+    d.setTextColour(Colour::lightMagenta);
     d.setTextPosition(27, 78);
     d.showText(std::string("f\0\0", 3));
   } else {
@@ -118,7 +118,7 @@ int session(const std::string& what) {
         lines.push_back(*line);
         if (line->empty()) break;
       }
-      display.setScreenMode(-1);
+      display.setScreenMode(startupMode);
       if (what == "demo") {
         textScreen(display);
         if (std::optional<std::string> line = terminal.readLine()) lines.push_back(*line);
