@@ -10,6 +10,7 @@
 //   graphics draws the chart in mode 18, reads lines at its prompt, then text mode
 //   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
 //   stream   stream mode: copies input lines to output as hex, then writes the argument text
+//   stream-exit  the same, then calls exit(0) with the output not yet sent
 // After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
 // "error: ...".
 #include <cstdio>
@@ -134,11 +135,12 @@ int session(const std::string& what) {
   return 0;
 }
 
-int stream(const char* text) {
+int stream(const char* text, bool exitUnsent) {
   StreamOutput output;
   StreamInput input(output);
   while (std::optional<std::string> line = input.readLine()) output.write(hex(*line) + "\n");
   if (text != nullptr) output.write(cp866FromUtf8(text));
+  if (exitUnsent) std::exit(0);
   output.flush();
   return 0;
 }
@@ -149,7 +151,8 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "text";
   installSignalHandlers();
   try {
-    if (what == "stream") return stream(argc > 2 ? argv[2] : nullptr);
+    if (what == "stream" || what == "stream-exit")
+      return stream(argc > 2 ? argv[2] : nullptr, what == "stream-exit");
     return session(what);
   } catch (const Interrupted& stop) {
     std::printf("stopped by signal %d\n", stop.signal);
