@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "display/frame.hpp"
-#include "display/graphics_kitty.hpp"
 #include "display/graphics_protocol.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/session_exit.hpp"

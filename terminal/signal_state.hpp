@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <iterator>
 
 namespace orma::signals {
 
