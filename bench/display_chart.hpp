@@ -10,9 +10,9 @@ namespace orma {
 inline void drawChart(DisplayFacility& d) {
   d.setScreenMode(graphicsMode18);
   d.setPenColour(Colour::lightGreen);
-  d.drawRectangle(2, 4, 40, 636, 450);
+  d.drawRectangle(rectangleOutline, 4, 40, 636, 450);
   d.setPenColour(Colour::lightGrey);
-  d.drawRectangle(2, 65, 60, 590, 400);
+  d.drawRectangle(rectangleOutline, 65, 60, 590, 400);
   for (int i = 1; i <= 15; ++i) {
     d.movePen(65 + 35 * (i - 1), 60);
     d.drawLineTo(65 + 35 * (i - 1), 400);

@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr int outline = 2;
-
 constexpr Colour borderColour = Colour::lightGreen;
 constexpr Colour gridColour = Colour::lightGrey;
 constexpr Colour normativeColour = Colour::lightMagenta;
@@ -72,9 +70,9 @@ void drawResponseChart(DisplayFacility& display, Console& console, const BandLev
   display.setScreenMode(graphicsMode18);
 
   display.setPenColour(borderColour);
-  display.drawRectangle(outline, border.x1, border.y1, border.x2, border.y2);
+  display.drawRectangle(rectangleOutline, border.x1, border.y1, border.x2, border.y2);
   display.setPenColour(gridColour);
-  display.drawRectangle(outline, frame.x1, frame.y1, frame.x2, frame.y2);
+  display.drawRectangle(rectangleOutline, frame.x1, frame.y1, frame.x2, frame.y2);
   // Band lines 1 to 15; the frame's right side stands at band 16.
   for (std::size_t i = 1; i < drawnBands; ++i) {
     display.movePen(x(i), frame.y1);

@@ -110,8 +110,7 @@ void DisplayFacility::setPenColour(int colour) {
 }
 
 void DisplayFacility::drawRectangle(int control, double x1, double y1, double x2, double y2) {
-  constexpr int outline = 2;
-  if (!graphics_ || control != outline) return;
+  if (!graphics_ || control != rectangleOutline) return;
   const Point a = toPixel(x1, y1), b = toPixel(x2, y2);
   drawLine({a.x, a.y}, {b.x, a.y});
   drawLine({b.x, a.y}, {b.x, b.y});

@@ -21,6 +21,8 @@ namespace orma {
 /// -1, the start-up text mode of 80 x 25 cells.
 inline constexpr int graphicsMode18 = 18;
 inline constexpr int startupMode = -1;
+/// The control of drawRectangle that draws its outline.
+inline constexpr int rectangleOutline = 2;
 
 class DisplayFacility {
  public:

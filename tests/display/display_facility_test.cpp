@@ -357,7 +357,7 @@ TEST(DisplayModes, StartUpModeAgainIsClearedLightGreyOnBlack) {
   display.setTextWindow(5, 5, 10, 10);
   display.showText("label");
   display.setPenColour(Colour::lightGreen);
-  display.drawRectangle(2, 4, 40, 636, 450);
+  display.drawRectangle(rectangleOutline, 4, 40, 636, 450);
   display.setScreenMode(startupMode);
   EXPECT_FALSE(display.graphicsMode());
   EXPECT_EQ(display.cells(), TextScreen(25, 80, Cell{' ', 7, 0}));
@@ -555,7 +555,7 @@ TEST(DisplayRectangles, AreOnePixelOutlinesThroughBothCorners) {
     DisplayFacility display;
     display.setScreenMode(graphicsMode18);
     display.setPenColour(Colour::lightGreen);
-    display.drawRectangle(2, c.x1, c.y1, c.x2, c.y2);
+    display.drawRectangle(rectangleOutline, c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(litPixels(display.framebuffer()), c.expected);
   }
 }
@@ -564,10 +564,10 @@ TEST(DisplayRectangles, LeaveTheCurrentPointWhereItWas) {
   DisplayFacility display;
   display.setScreenMode(graphicsMode18);
   display.movePen(100, 100);
-  display.drawRectangle(2, 10, 10, 20, 20);
+  display.drawRectangle(rectangleOutline, 10, 10, 20, 20);
   DisplayFacility withoutRectangle;
   withoutRectangle.setScreenMode(graphicsMode18);
-  withoutRectangle.drawRectangle(2, 10, 10, 20, 20);
+  withoutRectangle.drawRectangle(rectangleOutline, 10, 10, 20, 20);
   withoutRectangle.movePen(100, 100);
   display.drawLineTo(103, 100);
   withoutRectangle.drawLineTo(103, 100);
@@ -585,7 +585,7 @@ TEST(DisplayRectangles, OtherControlsDrawNothing) {
 TEST(DisplayLines, DrawNothingInTextMode) {
   DisplayFacility display;
   display.setPenColour(Colour::lightGreen);
-  display.drawRectangle(2, 4, 40, 636, 450);
+  display.drawRectangle(rectangleOutline, 4, 40, 636, 450);
   display.movePen(0, 0);
   display.drawLineTo(639, 479);
   EXPECT_TRUE(litPixels(display.framebuffer()).empty());

@@ -113,7 +113,7 @@ DisplayFacility chartScreen() {
   DisplayFacility d;
   d.setScreenMode(graphicsMode18);
   d.setPenColour(Colour::lightGreen);
-  d.drawRectangle(2, 4, 40, 636, 450);
+  d.drawRectangle(rectangleOutline, 4, 40, 636, 450);
   d.setTextPosition(4, 6);
   d.showText("R");
   d.setTextPosition(28, 1);
