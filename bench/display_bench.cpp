@@ -6,6 +6,7 @@
 
 #include "bench/display_chart.hpp"
 #include "display/display_facility.hpp"
+#include "display/frame.hpp"
 #include "display/graphics_braille.hpp"
 #include "display/graphics_kitty.hpp"
 #include "display/graphics_sixel.hpp"
@@ -19,12 +20,12 @@ using namespace orma;
 // Every cell written: a catalogue-like table, white on magenta, with box drawing.
 DisplayFacility textScreen() {
   DisplayFacility d;
-  d.setBackgroundColour(5);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::magenta);
+  d.setTextColour(Colour::white);
   d.clearScreen();
-  for (int row = 1; row <= 25; ++row) {
+  for (int row = 1; row <= textModeRows; ++row) {
     d.setTextPosition(row, 1);
-    d.setTextColour(row % 3 == 0 ? 14 : 15);
+    d.setTextColour(row % 3 == 0 ? Colour::yellow : Colour::white);
     d.showText(
         "│ 12 │ КИРПИЧ ГЛИНЯНЫЙ │ 1800. │  3.00000 │ 2400. │ ПЕНОБЕТОН   │ ░▒▓ │ ЖЕЛЕЗОБ │"_cp);
   }
@@ -36,7 +37,7 @@ DisplayFacility textScreen() {
 DisplayFacility chart() {
   DisplayFacility d;
   drawChart(d);
-  d.setTextColour(7);
+  d.setTextColour(Colour::lightGrey);
   d.setTextPosition(27, 6);
   d.showText("100  125          250          500"_cp);
   d.setTextPosition(28, 1);
@@ -62,27 +63,16 @@ void firstPaint(benchmark::State& state) {
 }
 BENCHMARK(firstPaint);
 
-// One typed character after a paint, as the session sends it: cursor hidden, the changed cell,
-// the cursor at the text position (its cell's colours selected in advance), cursor shown.
+// One typed character after a paint, as the session sends it: the paint of the screen with the
+// character echoed, on a terminal showing the screen before.
 void echo(benchmark::State& state) {
-  const ColourDepth depth = state.range(0) != 0 ? ColourDepth::trueColour : ColourDepth::standard16;
+  TerminalCapabilities terminal;
+  terminal.depth = state.range(0) != 0 ? ColourDepth::trueColour : ColourDepth::standard16;
   const DisplayFacility before = textScreen();
-  PaintState known;
-  std::string first;
-  const TerminalGrid shown = terminalCells(before.cells());
-  paintCells(first, nullptr, shown, depth, known);
-  const TerminalCell& next = shown.at(before.row(), before.column());
-  selectColours(first, next.foreground, next.background, depth, known);
-  moveCursor(first, before.row(), before.column(), known);
+  const ShownFrame shown = paintFrame(ShownFrame{}, before, terminal).shown;
   DisplayFacility after = before;
   after.consoleWrite("7");
-  measure(state, [&] {
-    PaintState pen = known;
-    std::string out = "\x1b[?25l";
-    paintCells(out, &shown, terminalCells(after.cells()), depth, pen);
-    moveCursor(out, after.row(), after.column(), pen);
-    return out + "\x1b[?25h";
-  });
+  measure(state, [&] { return paintFrame(shown, after, terminal).bytes; });
 }
 BENCHMARK(echo)->Arg(0)->Arg(1);
 
@@ -102,7 +92,8 @@ BENCHMARK(braille)->Unit(benchmark::kMillisecond);
 void sixel(benchmark::State& state) {
   const DisplayFacility d = chart();
   const CellSize cell{static_cast<int>(state.range(0)) / 2, static_cast<int>(state.range(0))};
-  measure(state, [&] { return encodeSixel(scaleCellRows(d.framebuffer(), 0, 30, cell)); });
+  measure(state,
+          [&] { return encodeSixel(scaleCellRows(d.framebuffer(), 0, graphicsModeRows, cell)); });
 }
 BENCHMARK(sixel)->Arg(16)->Arg(20)->Arg(12)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +106,7 @@ BENCHMARK(sixelBand)->Unit(benchmark::kMillisecond);
 
 void kitty(benchmark::State& state) {
   const DisplayFacility d = chart();
-  measure(state, [&] { return kittyImage(d.framebuffer(), 0, 30, 1, 0); });
+  measure(state, [&] { return kittyImage(d.framebuffer(), 0, graphicsModeRows, 1, 0); });
 }
 BENCHMARK(kitty)->Unit(benchmark::kMillisecond);
 

@@ -8,11 +8,11 @@ namespace orma {
 
 /// Mode 18 and the chart: the screen frame, the plot frame with its grid, two curves.
 inline void drawChart(DisplayFacility& d) {
-  d.setScreenMode(18);
-  d.setPenColour(10);
-  d.drawRectangle(2, 4, 40, 636, 450);
-  d.setPenColour(7);
-  d.drawRectangle(2, 65, 60, 590, 400);
+  d.setScreenMode(graphicsMode18);
+  d.setPenColour(Colour::lightGreen);
+  d.drawRectangle(rectangleOutline, 4, 40, 636, 450);
+  d.setPenColour(Colour::lightGrey);
+  d.drawRectangle(rectangleOutline, 65, 60, 590, 400);
   for (int i = 1; i <= 15; ++i) {
     d.movePen(65 + 35 * (i - 1), 60);
     d.drawLineTo(65 + 35 * (i - 1), 400);
@@ -23,12 +23,12 @@ inline void drawChart(DisplayFacility& d) {
   }
   constexpr int normative[16] = {382, 337, 292, 247, 220, 193, 166, 148,
                                  130, 121, 121, 121, 121, 121, 130, 139};
-  d.setPenColour(13);
+  d.setPenColour(Colour::lightMagenta);
   for (int i = 0; i < 15; ++i) {
     d.movePen(65 + 35 * i, normative[i]);
     d.drawLineTo(65 + 35 * (i + 1), normative[i + 1]);
   }
-  d.setPenColour(11);
+  d.setPenColour(Colour::lightCyan);
   for (int i = 0; i < 15; ++i) {
     d.movePen(65 + 35 * i, normative[i] + 40 - 3 * i);
     d.drawLineTo(65 + 35 * (i + 1), normative[i + 1] + 37 - 3 * i);

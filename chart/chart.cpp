@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace orma {
@@ -10,14 +11,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr int graphicsMode = 18;
-constexpr int startUpMode = -1;
-constexpr int outline = 2;
-
-constexpr int borderColour = 10;      // light green
-constexpr int gridColour = 7;         // light grey
-constexpr int normativeColour = 13;   // light magenta
-constexpr int calculatedColour = 11;  // light cyan
+constexpr Colour borderColour = Colour::lightGreen;
+constexpr Colour gridColour = Colour::lightGrey;
+constexpr Colour normativeColour = Colour::lightMagenta;
+constexpr Colour calculatedColour = Colour::lightCyan;
+constexpr Colour labelColour = Colour::lightGrey;
+constexpr Colour axisNameColour = Colour::lightMagenta;  // R and f
 
 constexpr std::size_t drawnBands = 16;  // 100 Hz to 3200 Hz; band 17 has no place on the chart
 
@@ -35,20 +34,21 @@ constexpr std::array<double, drawnBands + 1> normativeRows = {
     0, 382, 337, 292, 247, 220, 193, 166, 148, 130, 121, 121, 121, 121, 121, 130, 139};
 
 struct Label {
-  int row, column, colour;
+  int row, column;
+  Colour colour;
   std::string_view text;  // with the two blank cells (code 0) that follow every label
 };
 constexpr std::array<Label, 10> axisLabels = {{
-    {4, 6, 13, "R\0\0"sv},
-    {6, 5, 7, "60\0\0"sv},
-    {11, 5, 7, "50\0\0"sv},
-    {17, 5, 7, "40\0\0"sv},
-    {23, 5, 7, "30\0\0"sv},
-    {25, 5, 7, "25\0\0"sv},
-    {27, 6, 7, "100  125          250          500\0\0"sv},
-    {27, 40, 7, "         1000         2000\0\0"sv},
-    {27, 66, 7, "     4000\0\0"sv},
-    {27, 78, 13, "f\0\0"sv},
+    {4, 6, axisNameColour, "R\0\0"sv},
+    {6, 5, labelColour, "60\0\0"sv},
+    {11, 5, labelColour, "50\0\0"sv},
+    {17, 5, labelColour, "40\0\0"sv},
+    {23, 5, labelColour, "30\0\0"sv},
+    {25, 5, labelColour, "25\0\0"sv},
+    {27, 6, labelColour, "100  125          250          500\0\0"sv},
+    {27, 40, labelColour, "         1000         2000\0\0"sv},
+    {27, 66, labelColour, "     4000\0\0"sv},
+    {27, 78, axisNameColour, "f\0\0"sv},
 }};
 
 constexpr std::string_view pauseText = "      PRESS KEY \" ENTER \"";
@@ -67,12 +67,12 @@ float levelToY(float R) {
 void drawResponseChart(DisplayFacility& display, Console& console, const BandLevels& R,
                        const PausePrompt& pause) {
   display.clearScreen();
-  display.setScreenMode(graphicsMode);
+  display.setScreenMode(graphicsMode18);
 
   display.setPenColour(borderColour);
-  display.drawRectangle(outline, border.x1, border.y1, border.x2, border.y2);
+  display.drawRectangle(rectangleOutline, border.x1, border.y1, border.x2, border.y2);
   display.setPenColour(gridColour);
-  display.drawRectangle(outline, frame.x1, frame.y1, frame.x2, frame.y2);
+  display.drawRectangle(rectangleOutline, frame.x1, frame.y1, frame.x2, frame.y2);
   // Band lines 1 to 15; the frame's right side stands at band 16.
   for (std::size_t i = 1; i < drawnBands; ++i) {
     display.movePen(x(i), frame.y1);
@@ -97,10 +97,13 @@ void drawResponseChart(DisplayFacility& display, Console& console, const BandLev
     display.drawLineTo(x(i + 1), static_cast<double>(calculatedRows[i + 1]));
   }
 
-  display.setTextWindow(1, 1, 30, 80);
-  int colour = -1;
+  display.setTextWindow(1, 1, graphicsModeRows, screenColumns);
+  std::optional<Colour> colour;
   for (const Label& label : axisLabels) {
-    if (label.colour != colour) display.setTextColour(colour = label.colour);
+    if (label.colour != colour) {
+      colour = label.colour;
+      display.setTextColour(label.colour);
+    }
     display.setTextPosition(label.row, label.column);
     display.showText(label.text);
   }
@@ -108,7 +111,7 @@ void drawResponseChart(DisplayFacility& display, Console& console, const BandLev
   // One empty record after the labels' row, then the prompt: the chart scrolls up one row.
   writeRecords(console, layout<R"L((/))L">);
   pause(pauseText);
-  display.setScreenMode(startUpMode);
+  display.setScreenMode(startupMode);
 }
 
 }  // namespace orma

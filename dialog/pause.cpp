@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "display/terminal.hpp"
-
 namespace orma {
 
 namespace {
@@ -25,10 +23,10 @@ std::string commandText(std::string_view cp866) {
 
 /// Runs the line through the interpreter named by COMSPEC with "/c", or where that is unset or
 /// cannot be started, through the system shell with "-c". The line is one argument.
-void runTypedCommand(const std::string& line) {
+void runTypedCommand(const CommandHost& commands, const std::string& line) {
   const char* comspec = std::getenv("COMSPEC");
-  if (comspec != nullptr && *comspec != '\0' && runCommand({comspec, "/c", line})) return;
-  runCommand({"/bin/sh", "-c", line});
+  if (comspec != nullptr && *comspec != '\0' && commands.runCommand({comspec, "/c", line})) return;
+  commands.runCommand({"/bin/sh", "-c", line});
 }
 
 }  // namespace
@@ -42,8 +40,8 @@ void pausePrompt(Console& console, std::string_view text, const CommandHost& com
   while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
   if (line.size() < 2) return;
   const std::string command = commandText(line);
-  commands.handOver([&] { runTypedCommand(command); });
-  throwIfInterrupted();
+  commands.handOver([&] { runTypedCommand(commands, command); });
+  commands.throwIfStopped();
 }
 
 void stopProgram(Console& console, std::string_view text) { console.writeLine(text); }

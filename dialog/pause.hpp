@@ -2,16 +2,24 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/records.hpp"
 
 namespace orma {
 
-/// Where a command typed at a pause prompt runs. On the terminal, handOver gives the terminal
-/// back to the command in its normal state and takes it again afterwards; elsewhere it simply
-/// calls run.
+/// Where a command typed at a pause prompt runs: the system's command runner and its stop
+/// check, which the program's entry supplies (a host left as it is starts nothing), and the
+/// console's hand-over. On the terminal, handOver gives the terminal back to the command in its
+/// normal state and takes it again afterwards; elsewhere it simply calls run.
 struct CommandHost {
+  /// Runs argv[0] with its arguments and waits for it; false when it cannot be started.
+  std::function<bool(const std::vector<std::string>& argv)> runCommand =
+      [](const std::vector<std::string>&) { return false; };
+  /// Once the command is over: throws when a stop was requested while it ran.
+  std::function<void()> throwIfStopped = [] {};
   std::function<void(const std::function<void()>& run)> handOver =
       [](const std::function<void()>& run) { run(); };
 };

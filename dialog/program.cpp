@@ -54,8 +54,6 @@ constexpr RecordLayout menuBox = layout<R"L((/, /,)L"
                                         R"L( 21X, " │             ВВЕДИТЕ 2              │", /,)L"
                                         R"L( 21X, " └────────────────────────────────────┘"))L">;
 
-constexpr int magenta = 5;
-
 bool namesEntry(std::int32_t material) { return material >= 1 && material <= materialCount; }
 
 bool meaningfulThickness(float h) { return std::isfinite(h) && h > 0; }
@@ -113,7 +111,7 @@ void runProgram(Program& p) {
     pause(informationPause);
 
     // The dialog screen: magenta, in the text colour the information screen left (white).
-    p.display.setBackgroundColour(magenta);
+    p.display.setBackgroundColour(Colour::magenta);
     p.display.clearScreen();
     materialDialog(p, pause);
     thicknessDialog(p);
@@ -130,7 +128,7 @@ void runProgram(Program& p) {
 
   fitNormativeCurve(p.result);
   writeReport(p.result, p.wall, p.catalog);
-  p.display.setScreenMode(-1);
+  p.display.setScreenMode(startupMode);
   stopProgram(p.console, stopMessage);
 }
 

@@ -32,7 +32,7 @@ struct Program {
 
 /// Runs the whole sequence up to and including the stop message, then returns; the caller
 /// ends the process with status 0. Failed transfers and arithmetic throw RunTimeError and
-/// ArithmeticFailure, a stop signal Interrupted.
+/// ArithmeticFailure; a stop signal throws what the console and the command host throw for it.
 void runProgram(Program& program);
 
 }  // namespace orma

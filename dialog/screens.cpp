@@ -9,15 +9,6 @@ namespace orma {
 
 namespace {
 
-// Palette indices the screens use.
-constexpr int black = 0;
-constexpr int magenta = 5;
-constexpr int lightGrey = 7;
-constexpr int lightGreen = 10;
-constexpr int lightCyan = 11;
-constexpr int lightMagenta = 13;
-constexpr int white = 15;
-
 /// One positioned text, handed over with two characters of code 0 after it, which show as two
 /// blank cells in the same colours and leave the position two cells after the text.
 void showAt(DisplayFacility& display, int row, int column, std::string_view cp866) {
@@ -52,38 +43,38 @@ constexpr PlacedText banner[] = {
 
 void showTitleScreen(DisplayFacility& display) {
   display.clearScreen();
-  display.setTextColour(lightGreen);
+  display.setTextColour(Colour::lightGreen);
   showAt(display, 4, 25, "КАФЕДРА АРХИТЕКТУРЫ ТЕРК"_cp);
-  display.setTextColour(lightMagenta);
+  display.setTextColour(Colour::lightMagenta);
   showAt(display, 6, 33, "ПРОГРАММА"_cp);
-  display.setTextColour(white);
+  display.setTextColour(Colour::white);
   for (const PlacedText& row : banner) showAt(display, row.row, row.column, row.text);
-  display.setTextColour(lightMagenta);
+  display.setTextColour(Colour::lightMagenta);
   showAll(display, {{16, 26, " ИЗОЛЯЦИЯ ВОЗДУШНОГО ШУМА"_cp},
                     {17, 20, "ОДНОСЛОЙНЫМИ ОГРАЖДАЮЩИМИ КОНСТРУКЦИЯМИ"_cp}});
   // The version band: black on background 15, which text mode shows as light grey.
-  display.setBackgroundColour(white);
-  display.setTextColour(black);
+  display.setBackgroundColour(Colour::white);
+  display.setTextColour(Colour::black);
   showAt(display, 24, 42, "  версия 1 * февраль  1994 (учебная)"_cp);
 }
 
 void showInformationScreen(DisplayFacility& display) {
   // The blank cells take the text colour in force: black after the title screen, white after
   // the closing menu.
-  display.setBackgroundColour(lightGrey);
+  display.setBackgroundColour(Colour::lightGrey);
   display.clearScreen();
-  display.setBackgroundColour(black);
-  display.setTextColour(lightMagenta);
+  display.setBackgroundColour(Colour::black);
+  display.setTextColour(Colour::lightMagenta);
   showAll(display, {{6, 21, "╔════════════════════════════╗"_cp},
                     {7, 21, "║ ПРОГРАММА   \" O R M A - 1\" ║"_cp},
                     {8, 21, "╚════════════════════════════╜"_cp}});
-  display.setTextColour(lightCyan);
+  display.setTextColour(Colour::lightCyan);
   showAll(display, {{13, 21, " - РАСЧЕТ    И    ПОСТРОЕНИЕ    "_cp},
                     {14, 21, "   ЧАСТОТНОЙ  ХАРАКТЕРИСТИКИ    "_cp},
                     {15, 21, "   ИЗОЛЯЦИИ  ВОЗДУШНОГО ШУМА    "_cp},
                     {16, 21, " - ОПРЕДЕЛЕНИЕ ИНДЕКСА ИЗОЛЯЦИИ "_cp},
                     {17, 21, "   ВОЗДУШНОГО ШУМА  Iв          "_cp}});
-  display.setTextColour(white);
+  display.setTextColour(Colour::white);
   showAll(display, {{21, 17, " ПРОГРАММА  РАБОТАЕТ В  ДИАЛОГОВОМ РЕЖИМЕ "_cp},
                     {22, 17, "    ДЛЯ   ВВОДА   ИСХОДНЫХ    ДАННЫХ      "_cp},
                     {23, 17, "   НАБЕРИТЕ НА КЛАВИАТУРЕ НУЖНУЮ ЦИФРУ    "_cp},
@@ -93,10 +84,10 @@ void showInformationScreen(DisplayFacility& display) {
 void showFinishedScreen(DisplayFacility& display) {
   // Cleared in the text colour in force (light grey after the chart), so the closing menu
   // shows light grey on magenta.
-  display.setBackgroundColour(magenta);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
-  display.setBackgroundColour(black);
-  display.setTextColour(white);
+  display.setBackgroundColour(Colour::black);
+  display.setTextColour(Colour::white);
   showAt(display, 7, 21, "           РАСЧЕТ ЗАКОНЧЕН            "_cp);
 }
 

@@ -12,14 +12,10 @@ namespace orma {
 
 namespace {
 
-constexpr int textRows = 25;
-constexpr int graphicsRows = 30;
-constexpr int screenColumns = 80;
-
-constexpr std::uint8_t startTextColour = 7;
-constexpr std::uint8_t startBackground = 0;
+constexpr std::uint8_t startTextColour = paletteIndex(Colour::lightGrey);
+constexpr std::uint8_t startBackground = paletteIndex(Colour::black);
 // Console text on the graphics screen, whose cells have no colours of their own.
-constexpr Cell graphicsConsoleBlank{' ', 15, 0};
+constexpr Cell graphicsConsoleBlank{' ', paletteIndex(Colour::white), paletteIndex(Colour::black)};
 
 constexpr std::uint8_t code0AsBlank(char byte) {
   const auto code = static_cast<std::uint8_t>(byte);
@@ -45,7 +41,7 @@ void DisplayFacility::enterTextMode() {
   textColour_ = startTextColour;
   background_ = startBackground;
   clearFill_ = Cell{' ', startTextColour, startBackground};
-  cells_ = TextScreen(textRows, screenColumns, clearFill_);
+  cells_ = TextScreen(textModeRows, screenColumns, clearFill_);
   picture_ = Framebuffer{};
   window_ = wholeScreen();
   row_ = column_ = 1;
@@ -94,15 +90,15 @@ void DisplayFacility::showText(std::string_view cp866) {
 }
 
 void DisplayFacility::setScreenMode(int mode) {
-  if (mode == -1) {
+  if (mode == startupMode) {
     enterTextMode();
-  } else if (mode == 18) {
+  } else if (mode == graphicsMode18) {
     graphics_ = true;
-    background_ = 0;
+    background_ = paletteIndex(Colour::black);
     clearFill_ = graphicsConsoleBlank;
-    cells_ = TextScreen(graphicsRows, screenColumns, graphicsConsoleBlank);
+    cells_ = TextScreen(graphicsModeRows, screenColumns, graphicsConsoleBlank);
     picture_ = Framebuffer{};
-    penColour_ = 15;
+    penColour_ = paletteIndex(Colour::white);
     pen_ = Point{0, 0};
     window_ = wholeScreen();
     row_ = column_ = 1;
@@ -114,8 +110,7 @@ void DisplayFacility::setPenColour(int colour) {
 }
 
 void DisplayFacility::drawRectangle(int control, double x1, double y1, double x2, double y2) {
-  constexpr int outline = 2;
-  if (!graphics_ || control != outline) return;
+  if (!graphics_ || control != rectangleOutline) return;
   const Point a = toPixel(x1, y1), b = toPixel(x2, y2);
   drawLine({a.x, a.y}, {b.x, a.y});
   drawLine({b.x, a.y}, {b.x, b.y});

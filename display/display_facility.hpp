@@ -17,6 +17,13 @@
 
 namespace orma {
 
+/// The modes of setScreenMode: 18, graphics 640 x 480 in 16 colours with 80 x 30 text cells;
+/// -1, the start-up text mode of 80 x 25 cells.
+inline constexpr int graphicsMode18 = 18;
+inline constexpr int startupMode = -1;
+/// The control of drawRectangle that draws its outline.
+inline constexpr int rectangleOutline = 2;
+
 class DisplayFacility {
  public:
   DisplayFacility();  ///< start-up text mode, cleared, text colour 7 on 0, window the whole screen
@@ -27,9 +34,13 @@ class DisplayFacility {
   void clearScreen();
   /// Colour 0-15 of later text (taken modulo 16).
   void setTextColour(int colour);
+  void setTextColour(Colour colour) { setTextColour(int{paletteIndex(colour)}); }
   /// Background of later text and of clearScreen: modulo 8 in text mode (15 shows as 7, never
   /// blinking), modulo 16 in mode 18. Nothing is repainted.
   void setBackgroundColour(std::int32_t colour);
+  void setBackgroundColour(Colour colour) {
+    setBackgroundColour(std::int32_t{paletteIndex(colour)});
+  }
   /// Moves the text position, each coordinate clamped to the text window.
   void setTextPosition(int row, int column);
   /// Each byte a whole cell (code 0 a blank cell) in the text colour on the background colour;
@@ -42,6 +53,7 @@ class DisplayFacility {
   void setScreenMode(int mode);
   /// Colour 0-15 of later lines and rectangles (taken modulo 16).
   void setPenColour(int colour);
+  void setPenColour(Colour colour) { setPenColour(int{paletteIndex(colour)}); }
   /// control 2: one-pixel outline through both corners; the current point is unchanged. Other
   /// controls draw nothing.
   void drawRectangle(int control, double x1, double y1, double x2, double y2);
@@ -102,10 +114,10 @@ class DisplayFacility {
   Framebuffer picture_;
   Window window_{};
   int row_ = 1, column_ = 1;
-  int textColour_ = 7;
-  int background_ = 0;
+  int textColour_ = paletteIndex(Colour::lightGrey);
+  int background_ = paletteIndex(Colour::black);
   Cell clearFill_{};  // blank cell in the colours of the last clearScreen
-  std::uint8_t penColour_ = 15;
+  std::uint8_t penColour_ = paletteIndex(Colour::white);
   Point pen_{0, 0};
 };
 

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 
+#include "display/screen.hpp"
+
 namespace orma {
 
-inline constexpr int glyphWidth = 8;    ///< pixels
-inline constexpr int glyphHeight = 16;  ///< pixels
+/// A glyph fills one text cell.
+inline constexpr int glyphWidth = cellPixelWidth;    ///< pixels
+inline constexpr int glyphHeight = cellPixelHeight;  ///< pixels
 
 /// One glyph: 16 rows from the top, bit 7 the leftmost of the 8 pixels of a row.
 using Glyph = std::array<std::uint8_t, glyphHeight>;

@@ -8,8 +8,7 @@ namespace orma {
 
 namespace {
 
-constexpr int cellWidth = 8, cellHeight = 16;  // pixels of one text cell
-constexpr int dotSize = 4;                     // pixels of one dot's block, both ways
+constexpr int dotSize = 4;  // pixels of one dot's block, both ways
 constexpr char32_t brailleBlank = U'\u2800';
 
 // The bit of the dot in column dx (0-1) and row dy (0-3) of a braille character.
@@ -19,8 +18,8 @@ constexpr std::array<std::array<unsigned, 4>, 2> dotBit = {
 TerminalCell brailleCell(const Framebuffer& picture, int x0, int y0) {
   std::array<int, 16> count{};
   unsigned dots = 0;
-  for (int dy = 0; dy < cellHeight / dotSize; ++dy)
-    for (int dx = 0; dx < cellWidth / dotSize; ++dx)
+  for (int dy = 0; dy < cellPixelHeight / dotSize; ++dy)
+    for (int dx = 0; dx < cellPixelWidth / dotSize; ++dx)
       for (int y = y0 + dy * dotSize; y < y0 + (dy + 1) * dotSize; ++y)
         for (int x = x0 + dx * dotSize; x < x0 + (dx + 1) * dotSize; ++x) {
           const std::uint8_t colour = picture.at(x, y) & 15;
@@ -38,7 +37,7 @@ TerminalCell brailleCell(const Framebuffer& picture, int x0, int y0) {
 }  // namespace
 
 TerminalGrid brailleCells(const Framebuffer& picture, const TextScreen& text) {
-  constexpr int rows = Framebuffer::height / cellHeight, columns = Framebuffer::width / cellWidth;
+  constexpr int rows = graphicsModeRows, columns = screenColumns;
   TerminalGrid grid(rows, columns);
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= columns; ++c) {
@@ -47,7 +46,7 @@ TerminalGrid brailleCells(const Framebuffer& picture, const TextScreen& text) {
       if (cell.code != ' ' && cell.code != 0)
         grid.at(r, c) = {cp866Unicode[cell.code], cell.foreground, cell.background};
       else
-        grid.at(r, c) = brailleCell(picture, (c - 1) * cellWidth, (r - 1) * cellHeight);
+        grid.at(r, c) = brailleCell(picture, (c - 1) * cellPixelWidth, (r - 1) * cellPixelHeight);
     }
   return grid;
 }

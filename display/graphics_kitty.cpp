@@ -9,8 +9,6 @@ namespace orma {
 
 namespace {
 
-constexpr int cellHeight = 16;
-constexpr int pictureColumns = 80;
 constexpr std::size_t chunkSize = 4096;  // base64 characters per escape sequence
 
 }  // namespace
@@ -50,8 +48,8 @@ std::string kittyImage(const Framebuffer& picture, int first, int count, int ima
   } else {
     Framebuffer part;
     std::copy_n(
-        picture.data() + static_cast<std::ptrdiff_t>(first) * cellHeight * Framebuffer::width,
-        static_cast<std::ptrdiff_t>(count) * cellHeight * Framebuffer::width, part.data());
+        picture.data() + static_cast<std::ptrdiff_t>(first) * cellPixelHeight * Framebuffer::width,
+        static_cast<std::ptrdiff_t>(count) * cellPixelHeight * Framebuffer::width, part.data());
     png = encodePng(part);
   }
   const std::string data =
@@ -60,8 +58,8 @@ std::string kittyImage(const Framebuffer& picture, int first, int count, int ima
   std::string out = "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(imageId) +
                     ",z=" + std::to_string(layer) +
                     ",x=0,y=0,w=" + std::to_string(Framebuffer::width) +
-                    ",h=" + std::to_string(count * cellHeight) +
-                    ",c=" + std::to_string(pictureColumns) + ",r=" + std::to_string(count);
+                    ",h=" + std::to_string(count * cellPixelHeight) +
+                    ",c=" + std::to_string(screenColumns) + ",r=" + std::to_string(count);
   for (std::size_t at = 0; at < data.size() || at == 0; at += chunkSize) {
     const bool last = at + chunkSize >= data.size();
     if (at > 0) out += "\x1b_G";

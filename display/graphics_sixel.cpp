@@ -10,9 +10,6 @@ namespace orma {
 
 namespace {
 
-constexpr int sourceCellWidth = 8, sourceCellHeight = 16;
-constexpr int pictureColumns = Framebuffer::width / sourceCellWidth;
-
 // For each of the pixels of `cells` cells of `target` pixels, the first and the one-past-last
 // source pixel (cells of `source` pixels) it stands for: at least one, and adjacent blocks never
 // overlap, so every source pixel belongs to exactly one block.
@@ -43,19 +40,19 @@ void check(SIXELSTATUS status) {
 
 IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, CellSize cell) {
   IndexedImage image;
-  image.width = pictureColumns * cell.width;
+  image.width = screenColumns * cell.width;
   image.height = count * cell.height;
   image.pixels.resize(static_cast<std::size_t>(image.width) *
                       static_cast<std::size_t>(image.height));
-  const int y0 = first * sourceCellHeight;
+  const int y0 = first * cellPixelHeight;
   std::uint8_t* out = image.pixels.data();
   if (cell == CellSize{}) {
     std::copy_n(picture.data() + static_cast<std::ptrdiff_t>(y0) * Framebuffer::width,
                 image.pixels.size(), out);
     return image;
   }
-  const auto across = blocks(pictureColumns, sourceCellWidth, cell.width);
-  const auto down = blocks(count, sourceCellHeight, cell.height);
+  const auto across = blocks(screenColumns, cellPixelWidth, cell.width);
+  const auto down = blocks(count, cellPixelHeight, cell.height);
   std::vector<std::uint8_t> merged(Framebuffer::width);
   for (const auto& [top, bottom] : down) {
     // The highest index of each column over the block's source rows, then over its columns.

@@ -11,8 +11,8 @@ namespace orma {
 
 /// The size in pixels of one terminal cell.
 struct CellSize {
-  int width = 8;
-  int height = 16;
+  int width = cellPixelWidth;
+  int height = cellPixelHeight;
   bool operator==(const CellSize&) const = default;
 };
 

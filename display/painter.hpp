@@ -22,8 +22,8 @@ ColourDepth colourDepthFor(const char* colorterm);
 /// (palette indices 0-15).
 struct TerminalCell {
   char32_t character = U' ';
-  std::uint8_t foreground = 7;
-  std::uint8_t background = 0;
+  std::uint8_t foreground = paletteIndex(Colour::lightGrey);
+  std::uint8_t background = paletteIndex(Colour::black);
   bool operator==(const TerminalCell&) const = default;
 };
 

@@ -8,19 +8,50 @@
 
 namespace orma {
 
+/// The text grid: 80 columns; 25 rows in the start-up text mode, 30 in mode 18.
+inline constexpr int screenColumns = 80;
+inline constexpr int textModeRows = 25;
+inline constexpr int graphicsModeRows = 30;
+/// Pixels of one text cell of mode 18, and of one glyph of its font.
+inline constexpr int cellPixelWidth = 8;
+inline constexpr int cellPixelHeight = 16;
+
+/// The 16 palette colours by their PC names, in palette order.
+enum class Colour : std::uint8_t {
+  black = 0,
+  blue = 1,
+  green = 2,
+  cyan = 3,
+  red = 4,
+  magenta = 5,
+  brown = 6,
+  lightGrey = 7,
+  darkGrey = 8,
+  lightBlue = 9,
+  lightGreen = 10,
+  lightCyan = 11,
+  lightRed = 12,
+  lightMagenta = 13,
+  yellow = 14,
+  white = 15,
+};
+
+/// The palette index (0-15) of a colour.
+constexpr std::uint8_t paletteIndex(Colour colour) { return static_cast<std::uint8_t>(colour); }
+
 /// One text cell: a code page 866 byte in a foreground colour on a background colour
 /// (palette indices 0-15).
 struct Cell {
   std::uint8_t code = ' ';
-  std::uint8_t foreground = 7;
-  std::uint8_t background = 0;
+  std::uint8_t foreground = paletteIndex(Colour::lightGrey);
+  std::uint8_t background = paletteIndex(Colour::black);
   bool operator==(const Cell&) const = default;
 };
 
 /// A grid of cells, rows and columns counted from 1.
 class TextScreen {
  public:
-  explicit TextScreen(int rows = 25, int columns = 80, Cell fill = {})
+  explicit TextScreen(int rows = textModeRows, int columns = screenColumns, Cell fill = {})
       : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns), fill) {}
 
   int rows() const { return rows_; }
@@ -43,11 +74,12 @@ class TextScreen {
   std::vector<Cell> cells_;
 };
 
-/// 640 x 480 pixels of palette indices; x to the right, y downwards.
+/// 640 x 480 pixels of palette indices (the 80 x 30 cells of mode 18); x to the right, y
+/// downwards.
 class Framebuffer {
  public:
-  static constexpr int width = 640;
-  static constexpr int height = 480;
+  static constexpr int width = screenColumns * cellPixelWidth;
+  static constexpr int height = graphicsModeRows * cellPixelHeight;
 
   std::uint8_t at(int x, int y) const { return pixels_[index(x, y)]; }
   void set(int x, int y, std::uint8_t colour) { pixels_[index(x, y)] = colour; }

@@ -12,8 +12,11 @@
 #include "dialog/program.hpp"
 #include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
-#include "display/terminal.hpp"
 #include "records/records.hpp"
+#include "terminal/command.hpp"
+#include "terminal/session.hpp"
+#include "terminal/signals.hpp"
+#include "terminal/stream.hpp"
 
 namespace {
 
@@ -44,20 +47,22 @@ auto consoleTransfer(std::string_view code, std::string_view operation, Transfer
 
 class StreamSink final : public ConsoleSink {
  public:
+  explicit StreamSink(StreamOutput& out) : out_(out) {}
   void write(std::string_view cp866) override {
     consoleTransfer(TransferCode::writeRefused, "WRITE", [&] { out_.write(cp866); });
   }
   void flush() {
     consoleTransfer(TransferCode::writeRefused, "WRITE", [&] { out_.flush(); });
   }
+  StreamOutput& stream() { return out_; }
 
  private:
-  StreamOutput out_;
+  StreamOutput& out_;
 };
 
 class StreamSource final : public ConsoleSource {
  public:
-  explicit StreamSource(StreamSink& output) : output_(output) {}
+  explicit StreamSource(StreamSink& output) : output_(output), in_(output.stream()) {}
   /// The output so far goes out first, so that a failure of it is told apart from one of the
   /// read.
   std::optional<std::string> readLine() override {
@@ -91,10 +96,14 @@ std::string signalName(int sig) {
   std::_Exit(128 + sig);
 }
 
+/// Commands typed at a pause prompt run by the system's command runner; a stop signal recorded
+/// meanwhile is thrown once the command is over.
+CommandHost systemCommands() { return CommandHost{runCommand, throwIfInterrupted}; }
+
 /// The failure message after all console output so far.
-void writeError(const std::string& message) {
+void writeError(StreamOutput& output, const std::string& message) {
   try {
-    StreamOutput{}.flush();
+    output.flush();
   } catch (const std::exception&) {
     // standard output is gone; the message still goes to the error output
   }
@@ -111,6 +120,7 @@ int main() {
   // killing the process.
   std::signal(SIGXFSZ, SIG_IGN);
 
+  StreamOutput output;
   DisplayFacility display;
   std::optional<Terminal> terminal;
   int stopSignal = 0;
@@ -120,9 +130,11 @@ int main() {
       ScreenSink sink(display);
       TerminalSource source(*terminal);
       Console console(sink, source);
-      Program program{display, console, CommandHost{[&terminal](const std::function<void()>& run) {
-                        terminal->handOver(run);
-                      }}};
+      CommandHost commands = systemCommands();
+      commands.handOver = [&terminal](const std::function<void()>& run) {
+        terminal->handOver(run);
+      };
+      Program program{display, console, commands};
       runProgram(program);
       console.finish();
       terminal.reset();
@@ -131,10 +143,10 @@ int main() {
       const std::string message = utf8FromCp866(stopMessage) + "\r\n";
       std::fputs(message.c_str(), stdout);
     } else {
-      StreamSink sink;
+      StreamSink sink(output);
       StreamSource source(sink);
       Console console(sink, source);
-      Program program{display, console};
+      Program program{display, console, systemCommands()};
       runProgram(program);
       console.finish();
       sink.flush();
@@ -143,20 +155,20 @@ int main() {
     return 0;
   } catch (const RunTimeError& e) {
     terminal.reset();
-    writeError(e.what());
+    writeError(output, e.what());
   } catch (const ArithmeticFailure& e) {
     terminal.reset();
-    writeError(e.what());
+    writeError(output, e.what());
   } catch (const Interrupted& e) {
     terminal.reset();
     stopSignal = e.signal;
   } catch (const std::exception& e) {
     // Nothing the run itself can raise; still leave the terminal usable and say what happened.
     terminal.reset();
-    writeError(std::string("\r\n") + e.what() + "\r\n");
+    writeError(output, std::string("\r\n") + e.what() + "\r\n");
   }
   if (stopSignal != 0) {
-    writeError("\r\nprogram stopped by signal " + signalName(stopSignal) + "\r\n");
+    writeError(output, "\r\nprogram stopped by signal " + signalName(stopSignal) + "\r\n");
     dieBySignal(stopSignal);
   }
   return 1;

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "display/font.hpp"
 #include "records/cp866.hpp"
 
 namespace {
 
-constexpr int glyphWidth = 8;
-constexpr int glyphHeight = 16;
-
-using Glyph = std::array<std::uint8_t, glyphHeight>;
+using orma::Glyph;
+using orma::glyphHeight;
+using orma::glyphWidth;
 
 struct ScreenFont {
   std::vector<Glyph> glyphs;

@@ -283,8 +283,8 @@ TEST_F(Chart, ScrollsUpOneRowWhileThePromptWaits) {
 }
 
 TEST_F(Chart, ReturnsToTheStartUpTextMode) {
-  display.setTextColour(15);
-  display.setBackgroundColour(5);
+  display.setTextColour(Colour::white);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
   drawResponseChart(display, console, workedExample1(), pause);
   ASSERT_TRUE(waiting.has_value());
@@ -300,12 +300,12 @@ TEST_F(Chart, GivesTheSamePictureEveryTimeWhateverTheScreenBefore) {
   const BandLevels R = workedExample1();
   const Showing first = show(R);
   // The flow's finished screen and menu stand between two showings.
-  display.setBackgroundColour(5);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
-  display.setTextColour(15);
+  display.setTextColour(Colour::white);
   display.setTextPosition(7, 21);
   display.showText("menu");
-  display.setPenColour(3);
+  display.setPenColour(Colour::cyan);
   const Showing second = show(R);
   EXPECT_EQ(second.drawn.picture, first.drawn.picture);
   EXPECT_EQ(second.drawn.cells, first.drawn.cells);

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "dialog/pause.hpp"
-#include "display/terminal.hpp"
+#include "terminal/command.hpp"
+#include "terminal/signals.hpp"
 #include "tests/records/working_directory.hpp"
 
 namespace orma {
@@ -57,10 +58,10 @@ class PausePrompt : public testing::WorkingDirectory {
   OneLine input;
   Console console{sink, input};
   int handOvers = 0;
-  CommandHost host{[this](const std::function<void()>& run) {
-    ++handOvers;
-    run();
-  }};
+  CommandHost host{runCommand, throwIfInterrupted, [this](const std::function<void()>& run) {
+                     ++handOvers;
+                     run();
+                   }};
   std::string recorder;
 };
 

@@ -166,8 +166,8 @@ TEST(InformationScreen, BlackBlocksOnLightGreyClearedInTheTextColourInForce) {
 
 TEST(FinishedScreen, BlackBandOnMagenta) {
   DisplayFacility display;
-  display.setScreenMode(18);  // the chart before it
-  display.setScreenMode(-1);
+  display.setScreenMode(graphicsMode18);  // the chart before it
+  display.setScreenMode(startupMode);
   showFinishedScreen(display);
   const std::vector<ShownText> texts = {{7, 21, "           РАСЧЕТ ЗАКОНЧЕН            ", 15, 0}};
   expectTexts(display, texts);

@@ -14,6 +14,8 @@
 #include "dialog/program.hpp"
 #include "display/display_facility.hpp"
 #include "records/records.hpp"
+#include "terminal/command.hpp"
+#include "terminal/signals.hpp"
 #include "tests/records/working_directory.hpp"
 
 namespace orma::testing {
@@ -119,7 +121,7 @@ class ScriptedRun : public WorkingDirectory {
   ScreenSink sink{display};
   ScriptedSource source{display};
   Console console{sink, source};
-  Program program{display, console};
+  Program program{display, console, {runCommand, throwIfInterrupted}};
 };
 
 }  // namespace orma::testing

@@ -56,7 +56,7 @@ TEST(DisplayBackground, CountsModulo8InTextModeAnd16InGraphics) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.graphics ? "mode 18, " : "text mode, ") << c.requested);
     DisplayFacility display;
-    if (c.graphics) display.setScreenMode(18);
+    if (c.graphics) display.setScreenMode(graphicsMode18);
     display.setBackgroundColour(c.requested);
     EXPECT_EQ(display.backgroundColour(), c.shown);
     display.showText("x");
@@ -67,7 +67,7 @@ TEST(DisplayBackground, CountsModulo8InTextModeAnd16InGraphics) {
 TEST(DisplayBackground, IsNotRepaintedUntilUsed) {
   DisplayFacility display;
   display.showText("ab");
-  display.setBackgroundColour(5);
+  display.setBackgroundColour(Colour::magenta);
   EXPECT_EQ(display.cells().at(1, 1), (Cell{'a', 7, 0}));
   EXPECT_EQ(display.cells().at(1, 3), (Cell{' ', 7, 0}));
 }
@@ -76,8 +76,8 @@ TEST(DisplayClearScreen, BlanksEveryCellInTheCurrentColoursAndHomesThePosition) 
   DisplayFacility display;
   display.showText("something");
   display.setTextPosition(12, 40);
-  display.setTextColour(15);
-  display.setBackgroundColour(5);
+  display.setTextColour(Colour::white);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
   EXPECT_EQ(display.cells(), TextScreen(25, 80, Cell{' ', 15, 5}));
   EXPECT_EQ(display.row(), 1);
@@ -134,7 +134,7 @@ TEST(DisplayTextWindow, IsClampedToTheScreenAndPutsThePositionAtItsFirstCell) {
                  << (c.graphics ? "mode 18 " : "text mode ") << c.requested.top << ','
                  << c.requested.left << ',' << c.requested.bottom << ',' << c.requested.right);
     DisplayFacility display;
-    if (c.graphics) display.setScreenMode(18);
+    if (c.graphics) display.setScreenMode(graphicsMode18);
     display.setTextPosition(2, 2);
     display.setTextWindow(c.requested.top, c.requested.left, c.requested.bottom, c.requested.right);
     EXPECT_EQ(display.row(), c.expected.top);
@@ -149,8 +149,8 @@ TEST(DisplayTextWindow, IsClampedToTheScreenAndPutsThePositionAtItsFirstCell) {
 
 TEST(DisplayShowText, PutsEachByteInTheTextColoursAndCode0AsABlankCell) {
   DisplayFacility display;
-  display.setTextColour(13);
-  display.setBackgroundColour(1);
+  display.setTextColour(Colour::lightMagenta);
+  display.setBackgroundColour(Colour::blue);
   display.setTextPosition(4, 6);
   display.showText(text({'R', 0, 0, 'x'}));
   const Cell expected[] = {{'R', 13, 1}, {' ', 13, 1}, {' ', 13, 1}, {'x', 13, 1}};
@@ -188,14 +188,14 @@ TEST(DisplayShowText, WrapsToTheNextRowRightAfterTheLastColumn) {
 
 TEST(DisplayShowText, WrapsAndScrollsInsideItsWindowOnly) {
   DisplayFacility display;
-  display.setTextColour(2);
+  display.setTextColour(Colour::green);
   display.clearScreen();  // frame the window with known cells
   for (int r = 1; r <= 25; ++r) {
     display.setTextPosition(r, 1);
     display.showText(std::string(80, '.'));
   }
-  display.setTextColour(14);
-  display.setBackgroundColour(1);
+  display.setTextColour(Colour::yellow);
+  display.setBackgroundColour(Colour::blue);
   display.setTextWindow(3, 10, 5, 14);  // 3 rows of 5 cells
   display.showText("ABCDEFGHIJKLMNOPQ");
   EXPECT_EQ(display.cells().rowText(2).substr(8, 8), "........");
@@ -252,11 +252,11 @@ TEST(DisplayConsole, MovesThePositionByCarriageReturnLineFeedAndBackspace) {
 
 TEST(DisplayConsole, ShowsEveryOtherByteAsItsGlyphInTheCellsColours) {
   DisplayFacility display;
-  display.setTextColour(15);
-  display.setBackgroundColour(5);
+  display.setTextColour(Colour::white);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
-  display.setTextColour(13);
-  display.setBackgroundColour(0);
+  display.setTextColour(Colour::lightMagenta);
+  display.setBackgroundColour(Colour::black);
   display.showText("....");
   display.setTextPosition(1, 3);
   // FF, NUL, BEL and ESC are not interpreted: each takes a cell.
@@ -281,11 +281,11 @@ TEST(DisplayConsole, BackspaceMovesWithoutErasing) {
 
 TEST(DisplayConsole, ScrollsTheWholeScreenInTheColoursOfTheLastClear) {
   DisplayFacility display;
-  display.setTextColour(15);
-  display.setBackgroundColour(5);
+  display.setTextColour(Colour::white);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
-  display.setBackgroundColour(0);
-  display.setTextColour(10);
+  display.setBackgroundColour(Colour::black);
+  display.setTextColour(Colour::lightGreen);
   display.setTextWindow(10, 10, 12, 20);  // the console ignores the window
   display.setTextPosition(10, 10);
   display.showText("window");
@@ -329,11 +329,11 @@ TEST(DisplayConsole, PromptAfterAScreenPushesItsTextsUp) {
 
 TEST(DisplayModes, GraphicsModeIsBlackWithThirtyRowsAndResetsWindowAndPosition) {
   DisplayFacility display;
-  display.setTextColour(13);
-  display.setBackgroundColour(3);
+  display.setTextColour(Colour::lightMagenta);
+  display.setBackgroundColour(Colour::cyan);
   display.setTextWindow(5, 5, 10, 10);
   display.setTextPosition(7, 7);
-  display.setScreenMode(18);
+  display.setScreenMode(graphicsMode18);
   EXPECT_TRUE(display.graphicsMode());
   EXPECT_EQ(display.cells().rows(), 30);
   EXPECT_EQ(display.cells().columns(), 80);
@@ -348,17 +348,17 @@ TEST(DisplayModes, GraphicsModeIsBlackWithThirtyRowsAndResetsWindowAndPosition) 
 
 TEST(DisplayModes, StartUpModeAgainIsClearedLightGreyOnBlack) {
   DisplayFacility display;
-  display.setTextColour(15);
-  display.setBackgroundColour(5);
+  display.setTextColour(Colour::white);
+  display.setBackgroundColour(Colour::magenta);
   display.clearScreen();
-  display.setScreenMode(18);
-  display.setTextColour(13);
-  display.setBackgroundColour(3);
+  display.setScreenMode(graphicsMode18);
+  display.setTextColour(Colour::lightMagenta);
+  display.setBackgroundColour(Colour::cyan);
   display.setTextWindow(5, 5, 10, 10);
   display.showText("label");
-  display.setPenColour(10);
-  display.drawRectangle(2, 4, 40, 636, 450);
-  display.setScreenMode(-1);
+  display.setPenColour(Colour::lightGreen);
+  display.drawRectangle(rectangleOutline, 4, 40, 636, 450);
+  display.setScreenMode(startupMode);
   EXPECT_FALSE(display.graphicsMode());
   EXPECT_EQ(display.cells(), TextScreen(25, 80, Cell{' ', 7, 0}));
   EXPECT_EQ(display.textColour(), 7);
@@ -418,8 +418,8 @@ TEST(DisplayLines, SetOnePixelPerStepWithBothEndsAndNearestPixels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DisplayFacility display;
-    display.setScreenMode(18);
-    display.setPenColour(11);
+    display.setScreenMode(graphicsMode18);
+    display.setPenColour(Colour::lightCyan);
     display.movePen(c.x0, c.y0);
     display.drawLineTo(c.x1, c.y1);
     EXPECT_EQ(litPixels(display.framebuffer()), c.expected);
@@ -429,7 +429,7 @@ TEST(DisplayLines, SetOnePixelPerStepWithBothEndsAndNearestPixels) {
 
 TEST(DisplayLines, EndBecomesTheCurrentPoint) {
   DisplayFacility display;
-  display.setScreenMode(18);
+  display.setScreenMode(graphicsMode18);
   display.movePen(10, 10);
   display.drawLineTo(12, 10);
   display.drawLineTo(12, 12);
@@ -459,8 +459,8 @@ TEST(DisplayLines, AreCutAtTheScreenEdgesAsTheWholeLineWouldBeDrawn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x0 << ',' << c.y0 << " - " << c.x1 << ',' << c.y1);
     DisplayFacility cut, whole;
-    cut.setScreenMode(18);
-    whole.setScreenMode(18);
+    cut.setScreenMode(graphicsMode18);
+    whole.setScreenMode(graphicsMode18);
     cut.movePen(c.x0, c.y0);
     cut.drawLineTo(c.x1, c.y1);
     whole.movePen(c.x0 + c.shiftX, c.y0 + c.shiftY);
@@ -478,7 +478,7 @@ TEST(DisplayLines, AreCutAtTheScreenEdgesAsTheWholeLineWouldBeDrawn) {
 
 TEST(DisplayLines, FarOffTheScreenCostNothingAndDrawWhatCrossesIt) {
   DisplayFacility display;
-  display.setScreenMode(18);
+  display.setScreenMode(graphicsMode18);
   display.movePen(-1e12, 240);
   display.drawLineTo(1e12, 240);
   display.movePen(-1e9, -1e9);
@@ -553,21 +553,21 @@ TEST(DisplayRectangles, AreOnePixelOutlinesThroughBothCorners) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DisplayFacility display;
-    display.setScreenMode(18);
-    display.setPenColour(10);
-    display.drawRectangle(2, c.x1, c.y1, c.x2, c.y2);
+    display.setScreenMode(graphicsMode18);
+    display.setPenColour(Colour::lightGreen);
+    display.drawRectangle(rectangleOutline, c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(litPixels(display.framebuffer()), c.expected);
   }
 }
 
 TEST(DisplayRectangles, LeaveTheCurrentPointWhereItWas) {
   DisplayFacility display;
-  display.setScreenMode(18);
+  display.setScreenMode(graphicsMode18);
   display.movePen(100, 100);
-  display.drawRectangle(2, 10, 10, 20, 20);
+  display.drawRectangle(rectangleOutline, 10, 10, 20, 20);
   DisplayFacility withoutRectangle;
-  withoutRectangle.setScreenMode(18);
-  withoutRectangle.drawRectangle(2, 10, 10, 20, 20);
+  withoutRectangle.setScreenMode(graphicsMode18);
+  withoutRectangle.drawRectangle(rectangleOutline, 10, 10, 20, 20);
   withoutRectangle.movePen(100, 100);
   display.drawLineTo(103, 100);
   withoutRectangle.drawLineTo(103, 100);
@@ -577,15 +577,15 @@ TEST(DisplayRectangles, LeaveTheCurrentPointWhereItWas) {
 
 TEST(DisplayRectangles, OtherControlsDrawNothing) {
   DisplayFacility display;
-  display.setScreenMode(18);
+  display.setScreenMode(graphicsMode18);
   display.drawRectangle(3, 10, 10, 20, 20);
   EXPECT_TRUE(litPixels(display.framebuffer()).empty());
 }
 
 TEST(DisplayLines, DrawNothingInTextMode) {
   DisplayFacility display;
-  display.setPenColour(10);
-  display.drawRectangle(2, 4, 40, 636, 450);
+  display.setPenColour(Colour::lightGreen);
+  display.drawRectangle(rectangleOutline, 4, 40, 636, 450);
   display.movePen(0, 0);
   display.drawLineTo(639, 479);
   EXPECT_TRUE(litPixels(display.framebuffer()).empty());
@@ -607,11 +607,11 @@ void expectGlyphCell(const Framebuffer& picture, int row, int column, std::uint8
 
 TEST(DisplayGraphicsText, PaintsGlyphsOnTheBackgroundOverLinesAndKeepsTheCells) {
   DisplayFacility display;
-  display.setScreenMode(18);
-  display.setPenColour(7);
+  display.setScreenMode(graphicsMode18);
+  display.setPenColour(Colour::lightGrey);
   display.movePen(0, 420);
   display.drawLineTo(639, 420);  // through row 27
-  display.setTextColour(13);
+  display.setTextColour(Colour::lightMagenta);
   display.setTextPosition(27, 78);
   display.showText(text({'f', 0, 0}));
   expectGlyphCell(display.framebuffer(), 27, 78, 'f', 13, 0);
@@ -625,9 +625,9 @@ TEST(DisplayGraphicsText, PaintsGlyphsOnTheBackgroundOverLinesAndKeepsTheCells) 
 
 TEST(DisplayGraphicsText, UsesTheBackgroundColourAndCyrillicGlyphs) {
   DisplayFacility display;
-  display.setScreenMode(18);
-  display.setTextColour(14);
-  display.setBackgroundColour(1);
+  display.setScreenMode(graphicsMode18);
+  display.setTextColour(Colour::yellow);
+  display.setBackgroundColour(Colour::blue);
   display.setTextPosition(2, 3);
   display.showText("Жx"_cp);
   expectGlyphCell(display.framebuffer(), 2, 3, 0x86, 14, 1);
@@ -637,12 +637,12 @@ TEST(DisplayGraphicsText, UsesTheBackgroundColourAndCyrillicGlyphs) {
 
 TEST(DisplayGraphicsText, ScrollsTheWindowsPixelsOnly) {
   DisplayFacility display;
-  display.setScreenMode(18);
-  display.setPenColour(10);
+  display.setScreenMode(graphicsMode18);
+  display.setPenColour(Colour::lightGreen);
   display.movePen(0, 40);
   display.drawLineTo(639, 40);  // row 3, inside and outside the window's columns
   display.setTextWindow(2, 2, 3, 3);
-  display.setBackgroundColour(4);
+  display.setBackgroundColour(Colour::red);
   display.showText("abcde");  // a b / c d, scrolled: c d / e
   EXPECT_EQ(display.cells().at(2, 2).code, 'c');
   EXPECT_EQ(display.cells().at(3, 2).code, 'e');
@@ -655,9 +655,9 @@ TEST(DisplayGraphicsText, ScrollsTheWindowsPixelsOnly) {
 
 TEST(DisplayGraphicsConsole, WritesWhiteOnBlackWhateverTheTextColours) {
   DisplayFacility display;
-  display.setScreenMode(18);
-  display.setTextColour(13);
-  display.setBackgroundColour(2);
+  display.setScreenMode(graphicsMode18);
+  display.setTextColour(Colour::lightMagenta);
+  display.setBackgroundColour(Colour::green);
   display.setTextPosition(28, 1);
   display.consoleWrite("Ok");
   expectGlyphCell(display.framebuffer(), 28, 1, 'O', 15, 0);
@@ -667,8 +667,8 @@ TEST(DisplayGraphicsConsole, WritesWhiteOnBlackWhateverTheTextColours) {
 
 TEST(DisplayGraphicsConsole, LineFeedPastRow30MovesThePictureUp16Pixels) {
   DisplayFacility display;
-  display.setScreenMode(18);
-  display.setPenColour(10);
+  display.setScreenMode(graphicsMode18);
+  display.setPenColour(Colour::lightGreen);
   display.movePen(100, 40);
   display.drawLineTo(100, 479);
   display.setTextPosition(30, 1);

@@ -7,120 +7,10 @@
 
 #include "display/display_facility.hpp"
 #include "records/cp866.hpp"
+#include "tests/display/mini_terminal.hpp"
 
 namespace orma {
 namespace {
-
-// A terminal that understands exactly what the painter may send: cursor positioning (CUP, CHA,
-// CR), colour selection (16 colours and 24-bit) and UTF-8 text. Anything else fails the test.
-// It shows what a real terminal would show after the bytes, as palette colours.
-class MiniTerminal {
- public:
-  explicit MiniTerminal(TerminalGrid grid) : grid_(std::move(grid)) {}
-
-  void apply(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      if (b == 0x1B) {
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "only CSI sequences expected";
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
-        ASSERT_LT(end, bytes.size());
-        control(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end + 1;
-      } else if (b == '\r') {
-        column_ = 1;
-        ++i;
-      } else {
-        ASSERT_GE(b, 0x20) << "control byte " << int{b};
-        const char32_t c = detail::decodeUtf8(bytes, i);
-        ASSERT_NE(c, U'\uFFFD');
-        ASSERT_FALSE(c >= 0x7F && c <= 0x9F) << "C1 control " << static_cast<unsigned>(c);
-        ASSERT_GE(row_, 1) << "text before any cursor position";
-        ASSERT_LE(column_, grid_.columns());
-        ASSERT_GE(foreground_, 0) << "text before any colour";
-        grid_.at(row_, column_) = {c, static_cast<std::uint8_t>(foreground_),
-                                   static_cast<std::uint8_t>(background_)};
-        if (column_ < grid_.columns())
-          ++column_;
-        else
-          column_ = grid_.columns() + 1;  // parked: any further text is an error
-      }
-    }
-  }
-  const TerminalGrid& grid() const { return grid_; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-
- private:
-  static std::vector<int> numbers(const std::string& p) {
-    std::vector<int> n;
-    std::size_t at = 0;
-    while (at <= p.size()) {
-      const std::size_t end = std::min(p.find(';', at), p.size());
-      n.push_back(end == at ? 0 : std::stoi(p.substr(at, end - at)));
-      at = end + 1;
-    }
-    return n;
-  }
-  static int pcOfAnsi(int ansi) {
-    constexpr int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return pc[ansi];
-  }
-  static int pcOfRgb(int r, int g, int b) {
-    for (int c = 0; c < 16; ++c) {
-      const auto& rgb = vgaPalette[static_cast<std::size_t>(c)];
-      if (rgb[0] == r && rgb[1] == g && rgb[2] == b) return c;
-    }
-    ADD_FAILURE() << "not a palette colour: " << r << ',' << g << ',' << b;
-    return 0;
-  }
-  void control(const std::string& p, char final) {
-    const std::vector<int> n = numbers(p);
-    if (final == 'H') {
-      row_ = p.empty() ? 1 : n[0];
-      column_ = n.size() > 1 ? n[1] : 1;
-    } else if (final == 'G') {
-      column_ = n[0];
-    } else if (final == 'm') {
-      for (std::size_t k = 0; k < n.size(); ++k) {
-        const int v = n[k];
-        if (v >= 30 && v <= 37)
-          foreground_ = pcOfAnsi(v - 30);
-        else if (v >= 90 && v <= 97)
-          foreground_ = 8 + pcOfAnsi(v - 90);
-        else if (v >= 40 && v <= 47)
-          background_ = pcOfAnsi(v - 40);
-        else if (v >= 100 && v <= 107)
-          background_ = 8 + pcOfAnsi(v - 100);
-        else if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
-          (v == 38 ? foreground_ : background_) = pcOfRgb(n[k + 2], n[k + 3], n[k + 4]);
-          k += 4;
-        } else {
-          ADD_FAILURE() << "unexpected SGR " << v;
-        }
-      }
-    } else {
-      ADD_FAILURE() << "unexpected control " << p << final;
-    }
-  }
-  TerminalGrid grid_;
-  int row_ = 0, column_ = 0;
-  int foreground_ = -1, background_ = -1;
-};
-
-// What the terminal shows is what was wanted; a blank's foreground cannot be seen.
-void expectLooksLike(const MiniTerminal& terminal, const TerminalGrid& wanted) {
-  const TerminalGrid& shown = terminal.grid();
-  ASSERT_EQ(shown.rows(), wanted.rows());
-  for (int r = 1; r <= wanted.rows(); ++r)
-    for (int c = 1; c <= wanted.columns(); ++c) {
-      TerminalCell a = shown.at(r, c), b = wanted.at(r, c);
-      if (a.character == U' ' && b.character == U' ') a.foreground = b.foreground;
-      ASSERT_EQ(a, b) << r << ',' << c;
-    }
-}
 
 TextScreen screenWith(std::initializer_list<std::tuple<int, int, Cell>> cells) {
   TextScreen s;
@@ -173,8 +63,8 @@ TEST(PaintDifference, SendsOnlyTheChangedCellsInGoldenForm) {
 
 TEST(PaintDifference, NothingChangedWritesNothing) {
   DisplayFacility d;
-  d.setBackgroundColour(5);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::magenta);
+  d.setTextColour(Colour::white);
   d.clearScreen();
   d.showText("ТАБЛИЦА 1"_cp);
   for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour})
@@ -294,8 +184,8 @@ TEST(MoveCursor, TakesTheShortestForm) {
 // A typed character, painted with what the previous paint left known, costs a few bytes.
 TEST(PaintCells, AnEchoAfterAPaintIsCheap) {
   DisplayFacility d;
-  d.setBackgroundColour(5);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::magenta);
+  d.setTextColour(Colour::white);
   d.clearScreen();
   d.consoleWrite("          ПОРЯДКОВЫЙ НОМЕР МАТЕРИАЛА\r\n"_cp);
   for (const ColourDepth depth : {ColourDepth::standard16, ColourDepth::trueColour}) {

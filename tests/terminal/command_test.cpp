@@ -9,7 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "display/terminal.hpp"
+#include "terminal/command.hpp"
+#include "terminal/signals.hpp"
 
 namespace orma {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "display/terminal.hpp"
 #include "records/cp866.hpp"
+#include "terminal/keys.hpp"
 
 namespace orma {
 namespace {

@@ -18,9 +18,10 @@ struct Finished {
 // Runs the probe in stream mode; `output` names a file for standard output (empty: a pipe;
 // "closed": a pipe whose reading end is closed). With `nonBlocking` both pipes are set
 // non-blocking for the probe, its input comes only after `delayMs` and its output is read only
-// that long after.
+// that long after. With `exitUnsent` the probe ends by exit() with its output not yet sent.
 Finished runStream(const std::string& input, const std::string& text,
-                   const std::string& output = "", bool nonBlocking = false, int delayMs = 0) {
+                   const std::string& output = "", bool nonBlocking = false, int delayMs = 0,
+                   bool exitUnsent = false) {
   int in[2], out[2], err[2];
   EXPECT_EQ(pipe(in), 0);
   EXPECT_EQ(pipe(out), 0);
@@ -36,7 +37,8 @@ Finished runStream(const std::string& input, const std::string& text,
     for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (nonBlocking)
       for (const int fd : {0, 1}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    execl(ORMA_TERMINAL_PROBE, ORMA_TERMINAL_PROBE, "stream", text.c_str(), nullptr);
+    execl(ORMA_TERMINAL_PROBE, ORMA_TERMINAL_PROBE, exitUnsent ? "stream-exit" : "stream",
+          text.c_str(), nullptr);
     _exit(126);
   }
   close(in[0]);
@@ -117,6 +119,18 @@ TEST(StreamMode, AFailedWriteIsReported) {
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_NE(run.err.find("write to standard output failed"), std::string::npos) << run.err;
   }
+}
+
+// What is still collected when the process calls exit() goes out then, and a failure then is
+// still reported.
+TEST(StreamMode, ExitSendsWhatIsLeft) {
+  const Finished sent = runStream("abc\n", "ЗВУК", "", false, 0, true);
+  EXPECT_TRUE(WIFEXITED(sent.status) && WEXITSTATUS(sent.status) == 0) << sent.err;
+  EXPECT_EQ(sent.out, "616263\nЗВУК");
+  const Finished failed = runStream("", "some text", "/dev/full", false, 0, true);
+  ASSERT_TRUE(WIFEXITED(failed.status)) << "ended by signal " << WTERMSIG(failed.status);
+  EXPECT_EQ(WEXITSTATUS(failed.status), 1);
+  EXPECT_NE(failed.err.find("write to standard output failed"), std::string::npos) << failed.err;
 }
 
 }  // namespace

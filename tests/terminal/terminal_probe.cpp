@@ -5,10 +5,12 @@
 //   abort    shows a text screen and aborts
 //   exit     shows a text screen and calls exit(3)
 //   read     reads lines until the end of input; after the session prints each as hex
+//   second   shows a text screen and tries to open a second session beside it
 //   command  reads lines until the end of input, running each with sh -c in the normal screen
 //   graphics draws the chart in mode 18, reads lines at its prompt, then text mode
 //   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
 //   stream   stream mode: copies input lines to output as hex, then writes the argument text
+//   stream-exit  the same, then calls exit(0) with the output not yet sent
 // After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
 // "error: ...".
 #include <cstdio>
@@ -20,8 +22,11 @@
 
 #include "bench/display_chart.hpp"
 #include "display/display_facility.hpp"
-#include "display/terminal.hpp"
 #include "records/cp866.hpp"
+#include "terminal/command.hpp"
+#include "terminal/session.hpp"
+#include "terminal/signals.hpp"
+#include "terminal/stream.hpp"
 
 namespace {
 
@@ -38,35 +43,35 @@ std::string hex(const std::string& bytes) {
 }
 
 void textScreen(DisplayFacility& d) {
-  d.setBackgroundColour(1);
-  d.setTextColour(15);
+  d.setBackgroundColour(Colour::blue);
+  d.setTextColour(Colour::white);
   d.clearScreen();
   d.setTextPosition(2, 10);
   d.showText("ПРОГРАММА РАСЧЕТА ЗВУКОИЗОЛЯЦИИ"_cp);
-  d.setTextColour(14);
+  d.setTextColour(Colour::yellow);
   d.setTextPosition(4, 10);
   d.showText("┌────────┐ ▓▒░"_cp);
   d.setTextPosition(5, 10);
   d.showText("│ тест   │ \x01\x02\x03\x1b\x7f"_cp);
   d.setTextPosition(6, 10);
   d.showText("└────────┘"_cp);
-  d.setTextColour(7);
+  d.setTextColour(Colour::lightGrey);
   d.setTextPosition(24, 1);
 }
 
 void picture(DisplayFacility& d, bool labels) {
   drawChart(d);
   if (labels) {
-    d.setTextWindow(1, 1, 30, 80);
-    d.setTextColour(13);
+    d.setTextWindow(1, 1, graphicsModeRows, screenColumns);
+    d.setTextColour(Colour::lightMagenta);
     d.setTextPosition(4, 6);
     d.showText(std::string("R\0\0", 3));
-    d.setTextColour(7);
+    d.setTextColour(Colour::lightGrey);
     d.setTextPosition(6, 5);
     d.showText(std::string("60\0\0", 4));
     d.setTextPosition(27, 6);
     d.showText(std::string("100  125          250          500\0\0", 36));
-    d.setTextColour(13);
+    d.setTextColour(Colour::lightMagenta);
     d.setTextPosition(27, 78);
     d.showText(std::string("f\0\0", 3));
   } else {
@@ -82,10 +87,14 @@ int session(const std::string& what) {
   {
     Terminal terminal(display);
     if (what == "read" || what == "text" || what == "throw" || what == "abort" || what == "exit" ||
-        what == "command")
+        what == "command" || what == "second")
       textScreen(display);
     if (what == "text") {
       terminal.present();
+    } else if (what == "second") {
+      terminal.present();
+      DisplayFacility other;
+      Terminal second(other);
     } else if (what == "throw") {
       terminal.present();
       throw std::runtime_error("thrown on purpose");
@@ -110,7 +119,7 @@ int session(const std::string& what) {
         lines.push_back(*line);
         if (line->empty()) break;
       }
-      display.setScreenMode(-1);
+      display.setScreenMode(startupMode);
       if (what == "demo") {
         textScreen(display);
         if (std::optional<std::string> line = terminal.readLine()) lines.push_back(*line);
@@ -126,11 +135,12 @@ int session(const std::string& what) {
   return 0;
 }
 
-int stream(const char* text) {
-  StreamInput input;
+int stream(const char* text, bool exitUnsent) {
   StreamOutput output;
+  StreamInput input(output);
   while (std::optional<std::string> line = input.readLine()) output.write(hex(*line) + "\n");
   if (text != nullptr) output.write(cp866FromUtf8(text));
+  if (exitUnsent) std::exit(0);
   output.flush();
   return 0;
 }
@@ -141,7 +151,8 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "text";
   installSignalHandlers();
   try {
-    if (what == "stream") return stream(argc > 2 ? argv[2] : nullptr);
+    if (what == "stream" || what == "stream-exit")
+      return stream(argc > 2 ? argv[2] : nullptr, what == "stream-exit");
     return session(what);
   } catch (const Interrupted& stop) {
     std::printf("stopped by signal %d\n", stop.signal);

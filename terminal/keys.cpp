@@ -1,0 +1,135 @@
+#include "terminal/keys.hpp"
+
+#include "records/cp866.hpp"
+
+namespace orma {
+
+namespace {
+
+constexpr unsigned char escapeByte = 0x1B, bellByte = 0x07;
+
+}  // namespace
+
+bool KeyDecoder::cutsSequence(unsigned char byte) const {
+  const bool control = byte < 0x20 && byte != escapeByte;
+  switch (state_) {
+    case State::escape: return control;
+    case State::csi:
+    case State::ss3: return control || byte >= 0x7F;
+    case State::string: return control && byte != bellByte;
+    default: return false;
+  }
+}
+
+std::optional<Key> KeyDecoder::feed(unsigned char byte) {
+  if (cutsSequence(byte)) state_ = State::ground;
+  if (state_ == State::utf8) {
+    if ((byte >> 6) == 0x2) return continueCharacter(byte);
+    state_ = State::ground;  // a cut character is dropped; the byte starts anew
+  }
+  if (state_ != State::ground) return continueSequence(byte);
+  return startAfresh(byte);
+}
+
+std::optional<Key> KeyDecoder::continueCharacter(unsigned char byte) {
+  utf8_ = utf8_ << 6 | (byte & 0x3Fu);
+  if (--remaining_ > 0) return std::nullopt;
+  state_ = State::ground;
+  // Overlong forms, surrogates and values beyond Unicode are not characters.
+  if (utf8_ < utf8Least_ || utf8_ > 0x10FFFF || (utf8_ >= 0xD800 && utf8_ <= 0xDFFF))
+    return std::nullopt;
+  const int code = cp866Byte(utf8_);
+  return Key{Key::Kind::character, static_cast<char>(code < 0 ? '?' : code)};
+}
+
+void KeyDecoder::afterEscape(unsigned char byte) {
+  switch (byte) {
+    case '[':
+      state_ = State::csi;
+      csiStart_ = true;
+      break;
+    case 'O': state_ = State::ss3; break;
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X': state_ = State::string; break;
+    case escapeByte: break;
+    default: state_ = State::ground;  // Alt with a key, or a lone escape sequence: dropped
+  }
+}
+
+std::optional<Key> KeyDecoder::continueSequence(unsigned char byte) {
+  switch (state_) {
+    case State::escape: afterEscape(byte); break;
+    case State::csi:
+      if (byte == escapeByte) {
+        state_ = State::escape;
+      } else if (csiStart_ && byte == 'M') {
+        state_ = State::mouse;  // a mouse report: three more bytes of any value
+        remaining_ = 3;
+      } else if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::ground;
+      }
+      csiStart_ = false;
+      break;
+    case State::mouse:
+      if (--remaining_ == 0) state_ = State::ground;
+      break;
+    case State::ss3: state_ = byte == escapeByte ? State::escape : State::ground; break;
+    case State::string:
+      if (byte == escapeByte) state_ = State::stringEscape;
+      if (byte == bellByte) state_ = State::ground;
+      break;
+    case State::stringEscape:
+      if (byte == '\\') {
+        state_ = State::ground;
+        break;
+      }
+      state_ = State::escape;
+      return feed(byte);
+    case State::ground:
+    case State::utf8: break;
+  }
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::startAfresh(unsigned char byte) {
+  const bool afterCarriageReturn = afterCarriageReturn_;
+  afterCarriageReturn_ = false;
+  switch (byte) {
+    case escapeByte: state_ = State::escape; return std::nullopt;
+    case '\r': afterCarriageReturn_ = true; return Key{Key::Kind::enter};
+    case '\n':
+      if (afterCarriageReturn) return std::nullopt;
+      return Key{Key::Kind::enter};
+    case 0x7F:
+    case 0x08: return Key{Key::Kind::backspace};
+    case 0x03: return Key{Key::Kind::interrupt};
+    case 0x04:
+    case 0x1A: return Key{Key::Kind::endOfInput};
+    case '\t': return Key{Key::Kind::character, '\t'};
+    default: break;
+  }
+  if (byte < 0x20) return std::nullopt;
+  if (byte < 0x80) return Key{Key::Kind::character, static_cast<char>(byte)};
+  if ((byte >> 5) == 0x6) {
+    remaining_ = 1;
+    utf8_ = byte & 0x1Fu;
+    utf8Least_ = 0x80;
+  } else if ((byte >> 4) == 0xE) {
+    remaining_ = 2;
+    utf8_ = byte & 0x0Fu;
+    utf8Least_ = 0x800;
+  } else if ((byte >> 3) == 0x1E) {
+    remaining_ = 3;
+    utf8_ = byte & 0x07u;
+    utf8Least_ = 0x10000;
+  } else {
+    return std::nullopt;  // not the first byte of a character
+  }
+  state_ = State::utf8;
+  return std::nullopt;
+}
+
+}  // namespace orma

@@ -1,0 +1,114 @@
+#include "terminal/stream.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "records/cp866.hpp"
+#include "terminal/signals.hpp"
+
+namespace orma {
+
+namespace {
+
+constexpr std::size_t flushSize = 1 << 16;
+
+// The output that exit() sends the rest of: standard output is one, so is its StreamOutput.
+StreamOutput* openOutput = nullptr;
+
+void flushAtExit() {
+  if (openOutput != nullptr) openOutput->flushOrExit();
+}
+
+// Sends everything or gives the errno of the failure (0: all sent).
+int sendAll(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes) ? 0 : errno; }
+
+std::string failureText(int error) {
+  return std::string("write to standard output failed: ") + std::strerror(error);
+}
+
+}  // namespace
+
+StreamOutput::StreamOutput() {
+  if (openOutput != nullptr) throw std::logic_error("standard output has a StreamOutput already");
+  static const bool atExit = std::atexit(flushAtExit) == 0;
+  static_cast<void>(atExit);
+  openOutput = this;
+}
+
+StreamOutput::~StreamOutput() {
+  flushOrExit();
+  openOutput = nullptr;
+}
+
+void StreamOutput::write(std::string_view cp866) {
+  for (const char ch : cp866) {
+    switch (ch) {
+      case '\r':
+      case '\n':
+      case '\f':
+      case '\b': pending_ += ch; break;
+      default: appendUtf8(pending_, cp866Unicode[static_cast<unsigned char>(ch)]);
+    }
+  }
+  if (pending_.size() >= flushSize) flush();
+}
+
+void StreamOutput::flush() {
+  if (pending_.empty()) return;
+  const int error = sendAll(pending_);
+  pending_.clear();
+  if (error != 0) throw std::runtime_error(failureText(error));
+}
+
+void StreamOutput::flushOrExit() noexcept {
+  if (pending_.empty()) return;
+  const int error = sendAll(pending_);
+  pending_.clear();
+  if (error == 0) return;
+  const std::string message = failureText(error) + "\n";
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
+  ::_exit(1);
+}
+
+std::optional<std::string> StreamInput::takeLine() {
+  if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+    std::string line = pending_.substr(0, end);
+    pending_.erase(0, end + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return cp866FromUtf8(line);
+  }
+  if (!ended_ || pending_.empty()) return std::nullopt;
+  std::string line = std::move(pending_);
+  pending_.clear();
+  if (line.back() == '\r') line.pop_back();
+  return cp866FromUtf8(line);
+}
+
+std::optional<std::string> StreamInput::readLine() {
+  output_.flush();
+  for (;;) {
+    if (std::optional<std::string> line = takeLine()) return line;
+    if (ended_) return std::nullopt;
+    throwIfInterrupted();
+    // Waiting first, a stop signal just before the read is not slept through, and a
+    // non-blocking input is waited for too.
+    awaitInput(STDIN_FILENO);
+    throwIfInterrupted();
+    char buffer[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got > 0) {
+      pending_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      ended_ = true;
+    } else if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      throw std::runtime_error(std::string("read from standard input failed: ") +
+                               std::strerror(errno));
+    }
+  }
+}
+
+}  // namespace orma
