@@ -28,8 +28,6 @@ constexpr RecordLayout nameLine = layout<R"L((1X, I2, 3X, A13))L">;
 
 constexpr std::string_view cataloguePause = "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""_cp;
 
-bool namesEntry(std::int32_t k) { return k >= 1 && k <= materialCount; }
-
 std::string_view nameOf(const Material& m) { return {m.name.data(), m.name.size()}; }
 
 /// Reads one header line into 75 one-character elements and shows them as one record.

@@ -376,9 +376,9 @@ NumberReading<float> readRealField(std::string_view field, int impliedDecimals) 
 namespace {
 
 NumberFailure failureOf(NumberFault fault, char offending, bool integer, std::string_view subject) {
-  const std::string_view code = !integer                         ? "F6103"
-                                : fault == NumberFault::tooLarge ? "F6100"
-                                                                 : "F6101";
+  const Failure failure = !integer                         ? Failure::notAReal
+                          : fault == NumberFault::tooLarge ? Failure::integerTooLarge
+                                                           : Failure::notAnInteger;
   std::string reason(subject);
   switch (fault) {
     case NumberFault::tooLarge:
@@ -395,7 +395,7 @@ NumberFailure failureOf(NumberFault fault, char offending, bool integer, std::st
                 (integer ? "an integer" : "a real number");
       break;
   }
-  return {code, reason};
+  return {failure, reason};
 }
 
 }  // namespace

@@ -5,3 +5,4 @@ add_library(orma_records STATIC
   console.cpp
   text_file.cpp)
 orma_options(orma_records)
+target_link_libraries(orma_records PUBLIC orma_failures)

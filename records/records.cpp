@@ -8,11 +8,9 @@
 
 namespace orma {
 
-RunTimeError::RunTimeError(std::string_view code, std::string_view operation, std::string_view file,
+RunTimeError::RunTimeError(Failure failure, std::string_view operation, std::string_view file,
                            std::string_view reason)
-    : std::runtime_error("\r\nrun-time error " + std::string(code) + ": " + std::string(operation) +
-                         "(" + std::string(file) + ")\r\n- " + std::string(reason) + "\r\n"),
-      code_(code),
+    : StopError(failure, std::string(operation) + "(" + std::string(file) + ")", reason),
       operation_(operation),
       file_(file),
       reason_(reason) {}

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "failures/failure.hpp"
 #include "records/cp866.hpp"
 #include "records/record_layout.hpp"
 
@@ -19,26 +20,17 @@ namespace orma {
 
 /// A failed console or file transfer. what() is the whole message for the error output:
 /// CR LF, "run-time error F6501: READ(DAT1)", CR LF, "- " and the reason, CR LF.
-class RunTimeError : public std::runtime_error {
+class RunTimeError : public StopError {
  public:
   /// operation is "READ", "WRITE", "OPEN" or "CLOSE"; file is "CON" for the console.
-  RunTimeError(std::string_view code, std::string_view operation, std::string_view file,
+  RunTimeError(Failure failure, std::string_view operation, std::string_view file,
                std::string_view reason);
-  const std::string& code() const { return code_; }
   const std::string& operation() const { return operation_; }
   const std::string& file() const { return file_; }
   const std::string& reason() const { return reason_; }
 
  private:
-  std::string code_, operation_, file_, reason_;
-};
-
-/// Codes of the run-time errors that the channels themselves raise (the number readers add
-/// F6100, F6101, F6103, F6502 and F6504 for what a field or entry holds).
-struct TransferCode {
-  static constexpr std::string_view endOfFile = "F6501";     ///< read past the end, or refused
-  static constexpr std::string_view openFailed = "F6414";    ///< neither opened nor created
-  static constexpr std::string_view writeRefused = "F6422";  ///< write refused, disk full
+  std::string operation_, file_, reason_;
 };
 
 /// One value for an output layout: an integer (I), a real (F) or a character value (A, A1),

@@ -84,7 +84,7 @@ TextFile::~TextFile() {
 TextFile openTextFile(std::string_view name) {
   const std::string path(name);
   const auto refuse = [&](const std::string& reason) -> TextFile {
-    throw RunTimeError(TransferCode::openFailed, "OPEN", path, reason);
+    throw RunTimeError(Failure::openFailed, "OPEN", path, reason);
   };
   if (path.empty()) return refuse("a file needs a name");
   if (path.find('\0') != std::string::npos)
@@ -138,7 +138,7 @@ void closeTextFile(TextFile& file) {
   }
   if (::close(std::exchange(file.fd_, -1)) != 0 && errno != EINTR)
     throw RunTimeError(
-        TransferCode::writeRefused, "CLOSE", file.name_,
+        Failure::writeRefused, "CLOSE", file.name_,
         "the system did not confirm that " + file.name_ + " was written: " + systemReason(errno));
 }
 
@@ -147,7 +147,7 @@ void closeTextFile(TextFile& file) {
 void TextFile::startWriting() {
   if (!writable_)
     throw RunTimeError(
-        TransferCode::writeRefused, "WRITE", name_,
+        Failure::writeRefused, "WRITE", name_,
         name_ + " could be opened for reading only, so nothing can be written to it");
   // The records replace everything from the current position on; read-ahead is dropped.
   const long long at = inputOffset_ + static_cast<long long>(readPos_);
@@ -155,7 +155,7 @@ void TextFile::startWriting() {
     if (::ftruncate(fd_, static_cast<off_t>(at)) != 0 ||
         ::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0)
       throw RunTimeError(
-          TransferCode::writeRefused, "WRITE", name_,
+          Failure::writeRefused, "WRITE", name_,
           "the system refused to empty " + name_ + " for the new records: " + systemReason(errno));
   }
   input_.clear();
@@ -173,7 +173,7 @@ void TextFile::flush() {
       if (errno == EINTR) continue;
       const int error = errno;
       pending_.erase(0, done);
-      throw RunTimeError(TransferCode::writeRefused, "WRITE", name_,
+      throw RunTimeError(Failure::writeRefused, "WRITE", name_,
                          "the system refused to write " + name_ + ": " + systemReason(error));
     }
     done += static_cast<std::size_t>(n);
@@ -212,7 +212,7 @@ bool TextFile::fill(std::size_t bytes) {
     input_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
     if (n < 0) {
       if (error == EINTR) continue;
-      throw RunTimeError(TransferCode::endOfFile, "READ", name_,
+      throw RunTimeError(Failure::endOfFile, "READ", name_,
                          "the system refused to read " + name_ + ": " + systemReason(error));
     }
     if (n == 0) inputEnded_ = true;
@@ -251,12 +251,12 @@ void TextFile::skipRestOfLine() {
 
 void TextFile::beginLine() {
   if (!readable_)
-    throw RunTimeError(TransferCode::endOfFile, "READ", name_,
+    throw RunTimeError(Failure::endOfFile, "READ", name_,
                        name_ + " could be opened for writing only, so nothing can be read from it");
   if (!fill(1)) {
     const std::string held = line_ == 0 ? name_ + " is empty" : name_ + " has " + lines(line_);
     throw RunTimeError(
-        TransferCode::endOfFile, "READ", name_,
+        Failure::endOfFile, "READ", name_,
         "end of file: " + held + ", and line " + std::to_string(line_ + 1) + " was to be read");
   }
   ++line_;
@@ -328,7 +328,7 @@ void RecordReader::readNumber(T& target, ItemKind kind) {
   const NumberReading<T> r = readNumberField<T>(readField(item.width, true, column), item.decimals);
   if (r.fault != NumberFault::none) {
     const NumberFailure failure = describeFailure(r, "the field");
-    throw RunTimeError(failure.code, "READ", file_.name(),
+    throw RunTimeError(failure.failure, "READ", file_.name(),
                        failure.reason + " (line " + std::to_string(file_.line_) + ", column " +
                            std::to_string(column + static_cast<long>(r.offset)) + ")");
   }
