@@ -1,6 +1,7 @@
 # The record engine: layouts, number editing and reading, the console and text file channels.
 add_library(orma_records STATIC
   editing.cpp
+  record_layout.cpp
   records.cpp
   console.cpp
   text_file.cpp)
