@@ -46,6 +46,12 @@ void showHeaderLine(TextFile& file, Console& console, bool first) {
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause) {
   TextFile file = openTextFile(catalogueFile);
+  loadMaterialCatalog(file, console, catalog, pause);
+  closeTextFile(file);
+}
+
+void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
+                         const std::function<void(std::string_view text)>& pause) {
   for (int line = 1; line <= headerLines; ++line) showHeaderLine(file, console, line == 1);
 
   for (int line = 1; line <= materialCount; ++line) {
@@ -65,11 +71,15 @@ void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
   }
 
   pause(cataloguePause);
-  closeTextFile(file);
 }
 
 void reloadMaterialNames(MaterialNames& names) {
   TextFile file = openTextFile(catalogueFile);
+  reloadMaterialNames(file, names);
+  closeTextFile(file);
+}
+
+void reloadMaterialNames(TextFile& file, MaterialNames& names) {
   readRecords(file, headerSkip);
   for (int line = 1; line <= materialCount; ++line) {
     std::int32_t k = 0;
@@ -77,7 +87,6 @@ void reloadMaterialNames(MaterialNames& names) {
     readRecords(file, nameLine, k, std::span<char>(name));
     if (namesEntry(k)) names[static_cast<std::size_t>(k)] = name;
   }
-  closeTextFile(file);
 }
 
 }  // namespace orma

@@ -4,6 +4,9 @@ add_library(orma_records STATIC
   record_layout.cpp
   records.cpp
   console.cpp
+  record_reader.cpp
+  text_channel.cpp
+  text_channel.hpp
   text_file.cpp)
 orma_options(orma_records)
 target_link_libraries(orma_records PUBLIC orma_failures)

@@ -64,9 +64,20 @@ struct Statement {
   std::string_view targets;  // "i" integer, "f" real, "aN" character of length N, blank-separated
 };
 
+// Where the statements read DAT1's bytes from: the file, or a channel over the same bytes in
+// memory, which must read exactly like it.
+enum class Source { file, memory };
+constexpr Source sources[] = {Source::file, Source::memory};
+
+std::string_view nameOf(Source source) { return source == Source::file ? "file" : "memory"; }
+
+std::string contentsOf(const std::string& name);
+
 // Reads the statements from DAT1, collecting what every target received.
-std::vector<Got> readStatements(const std::vector<Statement>& statements) {
-  TextFile file = openTextFile("DAT1");
+std::vector<Got> readStatements(const std::vector<Statement>& statements,
+                                Source source = Source::file) {
+  TextFile file =
+      source == Source::file ? openTextFile("DAT1") : textFileInMemory("DAT1", contentsOf("DAT1"));
   std::vector<Got> got;
   for (const Statement& s : statements) {
     const ParsedLayout parsed(s.notation);
@@ -137,9 +148,11 @@ const ReadCase readCases[] = {
 
 TEST_F(FileFixture, ReadsFieldsByTheReadingRules) {
   for (const ReadCase& c : readCases) {
-    SCOPED_TRACE(c.title);
     put("DAT1", c.content);
-    EXPECT_EQ(readStatements(c.statements), c.got);
+    for (const Source source : sources) {
+      SCOPED_TRACE(testing::Message() << c.title << ", from the " << nameOf(source));
+      EXPECT_EQ(readStatements(c.statements, source), c.got);
+    }
   }
 }
 
@@ -199,13 +212,15 @@ const ReadFault readFaults[] = {
 
 TEST_F(FileFixture, FaultyFieldsAndMissingLinesStopTheRead) {
   for (const ReadFault& c : readFaults) {
-    SCOPED_TRACE(testing::Message() << '"' << c.content << '"');
     put("DAT1", c.content);
-    try {
-      readStatements(c.statements);
-      ADD_FAILURE() << "no failure";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(std::string_view(e.what()), c.what);
+    for (const Source source : sources) {
+      SCOPED_TRACE(testing::Message() << '"' << c.content << "\" from the " << nameOf(source));
+      try {
+        readStatements(c.statements, source);
+        ADD_FAILURE() << "no failure";
+      } catch (const RunTimeError& e) {
+        EXPECT_EQ(std::string_view(e.what()), c.what);
+      }
     }
   }
 }
@@ -437,6 +452,33 @@ TEST_F(FileFixture, AWriteOnlyFileIsWrittenButNotRead) {
     fs::permissions("RES", fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(contents("RES"), "1\r\n");
   });
+}
+
+TEST(MemoryChannel, IsReadLikeAFileAndRefusesWrites) {
+  TextFile file = textFileInMemory("DAT1", "12\r\n34");
+  std::int32_t n = 0;
+  readRecords(file, layout<"(I2)">, n);
+  EXPECT_EQ(n, 12);
+  try {
+    writeRecords(file, layout<"(I1)">, {1});
+    ADD_FAILURE() << "written";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(
+        std::string_view(e.what()),
+        "\r\nrun-time error F6422: WRITE(DAT1)\r\n- DAT1 could be opened for reading only, so "
+        "nothing can be written to it\r\n");
+  }
+  readRecords(file, layout<"(I2)">, n);
+  EXPECT_EQ(n, 34);
+  closeTextFile(file);
+  EXPECT_THROW(readRecords(file, layout<"(I2)">, n), std::logic_error);
+}
+
+std::string contentsOf(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace
