@@ -1,6 +1,8 @@
 # The record engine: layouts, number editing and reading, the console and text file channels.
 add_library(orma_records STATIC
+  decimal_expansion.cpp
   editing.cpp
+  number_fields.cpp
   record_layout.cpp
   records.cpp
   console.cpp
