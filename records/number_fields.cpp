@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "records/editing.hpp"
 
@@ -73,13 +74,24 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
   return r;
 }
 
-NumberReading<float> readRealField(std::string_view field, int impliedDecimals) {
+namespace {
+
+// What the characters of a real field say: the sign, the significant digits without leading
+// zeros, whether a point stood among them and how many digits followed it, and the exponent.
+struct RealText {
+  bool negative = false;
+  std::string mantissa;
+  bool pointSeen = false;
+  long fractionDigits = 0;
+  long exponent = 0;
+};
+
+// Reads the characters in order: sign, mantissa, then an exponent letter or sign and digits.
+// Gives the reading that names a fault, or one without a fault.
+NumberReading<float> scanRealField(std::string_view field, RealText& text) {
   constexpr long exponentLimit = 1000000;
   enum class Part { sign, mantissa, exponentStart, exponentDigits } part = Part::sign;
-  bool negative = false, pointSeen = false, exponentNegative = false, exponentDigit = false;
-  std::string mantissa;  // significant digits, without leading zeros
-  long fractionDigits = 0, exponent = 0;
-  bool anyMantissaDigit = false;
+  bool exponentNegative = false, exponentDigit = false, anyMantissaDigit = false;
   std::size_t exponentAt = 0;
   for (std::size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
@@ -88,19 +100,19 @@ NumberReading<float> readRealField(std::string_view field, int impliedDecimals) 
       case Part::sign:
         part = Part::mantissa;
         if (c == '+' || c == '-') {
-          negative = c == '-';
+          text.negative = c == '-';
           continue;
         }
         [[fallthrough]];
       case Part::mantissa:
         if (isDigit(c)) {
           anyMantissaDigit = true;
-          if (c != '0' || !mantissa.empty()) mantissa += c;
-          if (pointSeen) ++fractionDigits;
+          if (c != '0' || !text.mantissa.empty()) text.mantissa += c;
+          if (text.pointSeen) ++text.fractionDigits;
           continue;
         }
-        if (c == '.' && !pointSeen) {
-          pointSeen = true;
+        if (c == '.' && !text.pointSeen) {
+          text.pointSeen = true;
           continue;
         }
         if (anyMantissaDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
@@ -125,34 +137,46 @@ NumberReading<float> readRealField(std::string_view field, int impliedDecimals) 
       case Part::exponentDigits:
         if (!isDigit(c)) return faultAt<float>(NumberFault::badCharacter, field, i);
         exponentDigit = true;
-        exponent = std::min(exponent * 10 + (c - '0'), exponentLimit);
+        text.exponent = std::min(text.exponent * 10 + (c - '0'), exponentLimit);
         continue;
     }
   }
   if ((part == Part::exponentStart || part == Part::exponentDigits) && !exponentDigit)
     return faultAt<float>(NumberFault::missingDigits, field, exponentAt);
+  if (exponentNegative) text.exponent = -text.exponent;
+  return {};
+}
 
+// The value of what was read, rounded once to the nearest single-precision real.
+NumberReading<float> realValue(const RealText& text, std::string_view field, int impliedDecimals) {
   NumberReading<float> r;
-  if (mantissa.empty()) {
-    r.value = negative ? -0.0f : 0.0f;
+  const float zero = text.negative ? -0.0f : 0.0f;
+  if (text.mantissa.empty()) {
+    r.value = zero;
     return r;
   }
-  const long scale =
-      (exponentNegative ? -exponent : exponent) - (pointSeen ? fractionDigits : impliedDecimals);
-  const long magnitudeExponent = static_cast<long>(mantissa.size()) + scale;  // |v| < 10^this
+  const long scale = text.exponent - (text.pointSeen ? text.fractionDigits : impliedDecimals);
+  const long magnitudeExponent = static_cast<long>(text.mantissa.size()) + scale;  // |v| < 10^this
   if (magnitudeExponent > 40) return faultAt<float>(NumberFault::tooLarge, field, 0);
   if (magnitudeExponent < -50) {
-    r.value = negative ? -0.0f : 0.0f;
+    r.value = zero;
     return r;
   }
   // Digits and a power of ten, no decimal point: the text means the same in every locale.
-  std::string text = mantissa;
-  text += 'e';
-  text += std::to_string(scale);
-  const float v = std::strtof(text.c_str(), nullptr);
+  const std::string digits = text.mantissa + 'e' + std::to_string(scale);
+  const float v = std::strtof(digits.c_str(), nullptr);
   if (std::isinf(v)) return faultAt<float>(NumberFault::tooLarge, field, 0);
-  r.value = negative ? -v : v;
+  r.value = text.negative ? -v : v;
   return r;
+}
+
+}  // namespace
+
+NumberReading<float> readRealField(std::string_view field, int impliedDecimals) {
+  RealText text;
+  const NumberReading<float> scanned = scanRealField(field, text);
+  if (scanned.fault != NumberFault::none) return scanned;
+  return realValue(text, field, impliedDecimals);
 }
 
 namespace {
