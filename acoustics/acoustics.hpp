@@ -5,13 +5,17 @@
 
 #include <array>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
+#include <string_view>
+
+#include "failures/failure.hpp"
 
 namespace orma {
 
 inline constexpr int materialCount = 14;
 inline constexpr int bandCount = 17;
+
+/// True when material number k names a catalogue entry: 1 to 14.
+constexpr bool namesEntry(std::int32_t k) { return k >= 1 && k <= materialCount; }
 
 /// One catalogue entry. "G" density in kg/m³, "E" modulus in 10⁹ Pa, "Спр" speed of sound in
 /// the material in m/s. The name is 13 code page 866 characters.
@@ -47,11 +51,13 @@ struct InsulationResult {
   std::int32_t Iv = 0;  ///< "Iв", insulation index, 50 + DB
 };
 
-/// A failed arithmetic operation (division by zero, logarithm of a value not above zero).
-/// what() is the whole message for the error output, line ends included.
-class ArithmeticFailure : public std::runtime_error {
+/// A failed arithmetic operation (division by zero, logarithm of a value not above zero, a
+/// value that is not a number). what() is the whole message for the error output: CR LF,
+/// "run-time error M6103: MATH", CR LF, "- " and the reason, CR LF.
+class ArithmeticFailure : public StopError {
  public:
-  using std::runtime_error::runtime_error;
+  ArithmeticFailure(Failure failure, std::string_view reason)
+      : StopError(failure, "MATH", reason) {}
 };
 
 /// The 17 calculation frequencies, Hz; BandFrequencies[i] for band i (index 0 unused).

@@ -62,22 +62,18 @@ constexpr std::size_t lastBand = bandCount;
 constexpr std::size_t band2500Hz = 15;
 constexpr std::size_t band3200Hz = 16;
 
-constexpr const char* divisionByZeroMessage =
-    "\r\nrun-time error M6103: MATH\r\n"
-    "- floating-point division by zero while computing the limit frequency "
-    "(X = Cpr*h*1.8 is 0)\r\n";
-constexpr const char* limitNotANumberMessage =
-    "\r\nrun-time error M6101: MATH\r\n"
-    "- invalid floating-point value while computing the limit frequency "
-    "(fgr = 115600/X is not a number)\r\n";
-constexpr const char* logarithmMessage =
-    "\r\nrun-time error M6201: MATH\r\n"
-    "- logarithm of a non-positive value while computing the frequency response "
-    "(f*m <= 0: the surface density m = G*h is not above 0)\r\n";
-constexpr const char* productNotANumberMessage =
-    "\r\nrun-time error M6101: MATH\r\n"
-    "- invalid floating-point value while computing the frequency response "
-    "(f*m is not a number: the surface density m = G*h is not a number)\r\n";
+// The reasons the calculation stops with.
+constexpr std::string_view divisionByZeroReason =
+    "floating-point division by zero while computing the limit frequency (X = Cpr*h*1.8 is 0)";
+constexpr std::string_view limitNotANumberReason =
+    "invalid floating-point value while computing the limit frequency "
+    "(fgr = 115600/X is not a number)";
+constexpr std::string_view logarithmReason =
+    "logarithm of a non-positive value while computing the frequency response "
+    "(f*m <= 0: the surface density m = G*h is not above 0)";
+constexpr std::string_view productNotANumberReason =
+    "invalid floating-point value while computing the frequency response "
+    "(f*m is not a number: the surface density m = G*h is not a number)";
 
 double wide(float value) { return static_cast<double>(value); }
 float stored(double value) { return static_cast<float>(value); }
@@ -86,8 +82,8 @@ float stored(double value) { return static_cast<float>(value); }
 // 0 (or not a number) is a failed operation.
 float lineLevel(double f, float m, double offset) {
   const double fm = f * wide(m);
-  if (std::isnan(fm)) throw ArithmeticFailure(productNotANumberMessage);
-  if (!(fm > 0.0)) throw ArithmeticFailure(logarithmMessage);
+  if (std::isnan(fm)) throw ArithmeticFailure(Failure::invalidValue, productNotANumberReason);
+  if (!(fm > 0.0)) throw ArithmeticFailure(Failure::logarithmOfNonPositive, logarithmReason);
   return stored(levelScale * std::log10(fm) - offset);
 }
 
@@ -152,7 +148,7 @@ void buildTransition(std::size_t k, float m, BandLevels& R) {
 
 void computeFrequencyResponse(const MaterialCatalog& catalog, const WallInput& wall,
                               InsulationResult& result) {
-  if (wall.material < 1 || wall.material > materialCount) {
+  if (!namesEntry(wall.material)) {
     throw std::out_of_range("material number N is not 1 to 14");
   }
   const Material& material = catalog[wall.material];
@@ -163,7 +159,7 @@ void computeFrequencyResponse(const MaterialCatalog& catalog, const WallInput& w
 
   // X = (Спр·h)·1.8
   const float X = stored(wide(material.Cpr) * wide(h) * wide(limitFactor));
-  if (X == 0.0f) throw ArithmeticFailure(divisionByZeroMessage);
+  if (X == 0.0f) throw ArithmeticFailure(Failure::divisionByZero, divisionByZeroReason);
 
   // q = 115600 / X; the case test looks at q itself before it is stored as "fгр".
   const double q = limitNumerator / wide(X);
@@ -178,7 +174,7 @@ void computeFrequencyResponse(const MaterialCatalog& catalog, const WallInput& w
     onL48(R, firstBand, lastBand, m);
   } else {
     const std::size_t k = octaveBandOf(fgr);
-    if (k == 0) throw ArithmeticFailure(limitNotANumberMessage);
+    if (k == 0) throw ArithmeticFailure(Failure::invalidValue, limitNotANumberReason);
     fgr = OctaveBands[k].centre;
     buildTransition(k, m, R);
   }

@@ -2,7 +2,6 @@
 // the calculation, the chart drawn into the model, the fit and the report written), and the
 // terminal bytes of each fixed screen's first paint.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "dialog/screens.hpp"
 #include "display/display_facility.hpp"
 #include "display/painter.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace {
 
@@ -34,21 +34,11 @@ struct Script final : ConsoleSource {
   }
 };
 
-// The run works in its own directory holding the shipped catalogue.
-void enterScratchDirectory() {
-  static const bool entered = [] {
-    char pattern[] = "/tmp/orma-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) std::abort();
-    std::filesystem::copy_file(std::string(ORMA_SOURCE_DIR_DEFAULT) + "/data/DAT1",
-                               std::string(dir) + "/DAT1");
-    return chdir(dir) == 0;
-  }();
-  if (!entered) std::abort();
-}
-
 void wholeRun(benchmark::State& state) {
-  enterScratchDirectory();
+  // The run works in a directory of its own holding the shipped catalogue.
+  const test::TemporaryFolder folder("orma-bench");
+  std::filesystem::copy_file(std::string(ORMA_SOURCE_DIR_DEFAULT) + "/data/DAT1", folder / "DAT1");
+  const test::DirectoryChange inFolder(folder.path());
   std::size_t bytes = 0;
   for (auto _ : state) {
     DisplayFacility display;

@@ -54,8 +54,6 @@ constexpr RecordLayout menuBox = layout<R"L((/, /,)L"
                                         R"L( 21X, " │             ВВЕДИТЕ 2              │", /,)L"
                                         R"L( 21X, " └────────────────────────────────────┘"))L">;
 
-bool namesEntry(std::int32_t material) { return material >= 1 && material <= materialCount; }
-
 bool meaningfulThickness(float h) { return std::isfinite(h) && h > 0; }
 
 /// The material dialog: the catalogue, the material number (asked until it names an entry),

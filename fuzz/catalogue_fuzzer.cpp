@@ -1,11 +1,9 @@
-// Loads an arbitrary DAT1 as the material catalogue. Every input either loads or ends in a
-// run-time error; nothing else may happen, and no table row may reach outside the catalogue.
-#include <fcntl.h>
-#include <unistd.h>
-
+// Loads an arbitrary DAT1 as the material catalogue, then reads its names again as the report
+// does. Every input either loads or ends in a run-time error; nothing else may happen, and no
+// table row may reach outside the catalogue. The bytes are read from memory through the same
+// channel a file is read through, so that no input waits for the disk.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -22,28 +20,20 @@ struct NoInput : orma::ConsoleSource {
   std::optional<std::string> readLine() override { return std::nullopt; }
 };
 
-// The catalogue is read from the working directory: work in a private one.
-const bool inPrivateDirectory = [] {
-  char pattern[] = "/tmp/orma-fuzz-XXXXXX";
-  return mkdtemp(pattern) != nullptr && chdir(pattern) == 0;
-}();
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!inPrivateDirectory) std::abort();
-  const int fd = open("DAT1", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size)) std::abort();
-  close(fd);
-
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   NullSink sink;
   NoInput input;
   orma::Console console(sink, input);
   orma::MaterialCatalog catalog;
   try {
-    orma::loadMaterialCatalog(console, catalog, [](std::string_view) {});
+    orma::TextFile file = orma::textFileInMemory("DAT1", bytes);
+    orma::loadMaterialCatalog(file, console, catalog, [](std::string_view) {});
+    orma::TextFile again = orma::textFileInMemory("DAT1", bytes);
     orma::MaterialNames names{};
-    orma::reloadMaterialNames(names);
+    orma::reloadMaterialNames(again, names);
   } catch (const orma::RunTimeError&) {
   }
   return 0;

@@ -37,11 +37,11 @@ class TerminalSource final : public ConsoleSource {
 /// Runs one transfer on standard output or input; its failure becomes the console's run-time
 /// error for `operation` with the system's reason.
 template <class Transfer>
-auto consoleTransfer(std::string_view code, std::string_view operation, Transfer transfer) {
+auto consoleTransfer(Failure failure, std::string_view operation, Transfer transfer) {
   try {
     return transfer();
   } catch (const std::runtime_error& e) {
-    throw RunTimeError(code, operation, "CON", e.what());
+    throw RunTimeError(failure, operation, "CON", e.what());
   }
 }
 
@@ -49,10 +49,10 @@ class StreamSink final : public ConsoleSink {
  public:
   explicit StreamSink(StreamOutput& out) : out_(out) {}
   void write(std::string_view cp866) override {
-    consoleTransfer(TransferCode::writeRefused, "WRITE", [&] { out_.write(cp866); });
+    consoleTransfer(Failure::writeRefused, "WRITE", [&] { out_.write(cp866); });
   }
   void flush() {
-    consoleTransfer(TransferCode::writeRefused, "WRITE", [&] { out_.flush(); });
+    consoleTransfer(Failure::writeRefused, "WRITE", [&] { out_.flush(); });
   }
   StreamOutput& stream() { return out_; }
 
@@ -67,7 +67,7 @@ class StreamSource final : public ConsoleSource {
   /// read.
   std::optional<std::string> readLine() override {
     output_.flush();
-    return consoleTransfer(TransferCode::endOfFile, "READ", [&] { return in_.readLine(); });
+    return consoleTransfer(Failure::endOfFile, "READ", [&] { return in_.readLine(); });
   }
 
  private:

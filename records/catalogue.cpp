@@ -28,8 +28,6 @@ constexpr RecordLayout nameLine = layout<R"L((1X, I2, 3X, A13))L">;
 
 constexpr std::string_view cataloguePause = "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""_cp;
 
-bool namesEntry(std::int32_t k) { return k >= 1 && k <= materialCount; }
-
 std::string_view nameOf(const Material& m) { return {m.name.data(), m.name.size()}; }
 
 /// Reads one header line into 75 one-character elements and shows them as one record.
@@ -48,6 +46,12 @@ void showHeaderLine(TextFile& file, Console& console, bool first) {
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause) {
   TextFile file = openTextFile(catalogueFile);
+  loadMaterialCatalog(file, console, catalog, pause);
+  closeTextFile(file);
+}
+
+void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
+                         const std::function<void(std::string_view text)>& pause) {
   for (int line = 1; line <= headerLines; ++line) showHeaderLine(file, console, line == 1);
 
   for (int line = 1; line <= materialCount; ++line) {
@@ -67,11 +71,15 @@ void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
   }
 
   pause(cataloguePause);
-  closeTextFile(file);
 }
 
 void reloadMaterialNames(MaterialNames& names) {
   TextFile file = openTextFile(catalogueFile);
+  reloadMaterialNames(file, names);
+  closeTextFile(file);
+}
+
+void reloadMaterialNames(TextFile& file, MaterialNames& names) {
   readRecords(file, headerSkip);
   for (int line = 1; line <= materialCount; ++line) {
     std::int32_t k = 0;
@@ -79,7 +87,6 @@ void reloadMaterialNames(MaterialNames& names) {
     readRecords(file, nameLine, k, std::span<char>(name));
     if (namesEntry(k)) names[static_cast<std::size_t>(k)] = name;
   }
-  closeTextFile(file);
 }
 
 }  // namespace orma

@@ -20,10 +20,15 @@ using MaterialNames = std::array<std::array<char, 13>, materialCount + 1>;
 /// short or malformed one throws RunTimeError (F6501, F6101, F6103).
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause);
+/// The same from a catalogue channel already open, which is left open.
+void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
+                         const std::function<void(std::string_view text)>& pause);
 
 /// Reads the names of "DAT1" again, each under the number on its own line, so that name K is
 /// the name of the entry the catalogue loaded for K; numbers outside 1 to 14 are ignored and a
 /// name no line gives keeps what it held. A missing or short "DAT1" throws RunTimeError F6501.
 void reloadMaterialNames(MaterialNames& names);
+/// The same from a catalogue channel already open at its first line, which is left open.
+void reloadMaterialNames(TextFile& file, MaterialNames& names);
 
 }  // namespace orma

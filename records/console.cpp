@@ -60,8 +60,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // A value ends at a blank, a tab, a comma, a slash or the end of the line.
 bool endsValue(char c) { return isBlank(c) || c == ',' || c == '/'; }
 
-[[noreturn]] void entryFault(std::string_view code, std::string_view reason) {
-  throw RunTimeError(code, "READ", console, reason);
+[[noreturn]] void entryFault(Failure failure, std::string_view reason) {
+  throw RunTimeError(failure, "READ", console, reason);
 }
 
 template <class Target>
@@ -70,7 +70,7 @@ void readNumber(Console& channel, Target& target) {
   for (;;) {
     const std::optional<std::string> line = channel.source().readLine();
     if (!line)
-      entryFault(TransferCode::endOfFile,
+      entryFault(Failure::endOfFile,
                  "end of input: the console input ended while a number was awaited");
     // A line end left in the line ends the line there.
     const std::string_view s = std::string_view(*line).substr(0, line->find_first_of("\r\n"));
@@ -87,18 +87,18 @@ void readNumber(Console& channel, Target& target) {
     if (star != std::string_view::npos && star > 0 &&
         entry.substr(0, star).find_first_not_of("0123456789") == std::string_view::npos) {
       if (entry.substr(0, star).find_first_not_of('0') == std::string_view::npos)
-        entryFault("F6502",
+        entryFault(Failure::repeatCountBelowOne,
                    "the entry repeats its value 0 times; a repeat count must be 1 or more");
       entry.remove_prefix(star + 1);
       if (entry.empty()) return;
     }
     const char first = entry.front();
     if (first == '\'' || first == '"' || first == '(' || first == ')')
-      entryFault("F6504", "the entry is text in quotes or parentheses, not a number");
+      entryFault(Failure::quotedEntry, "the entry is text in quotes or parentheses, not a number");
     const NumberReading<Target> r = readNumberField<Target>(entry, 0);
     if (r.fault != NumberFault::none) {
       const NumberFailure failure = describeFailure(r, "the entry");
-      entryFault(failure.code, failure.reason);
+      entryFault(failure.failure, failure.reason);
     }
     target = r.value;
     return;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "failures/failure.hpp"
+
 namespace orma {
 
 /// A finite value in decimal: |v| = digits * 10^(exponent - 16), with digits the value's first 16
@@ -74,11 +76,11 @@ NumberReading<T> readNumberField(std::string_view field, int impliedDecimals) {
   }
 }
 
-/// The run-time error a number that cannot be read stops the program with: its code (F6100 an
-/// integer beyond 2147483647 in magnitude, F6101 any other fault of an integer, F6103 any fault
-/// of a real) and the reason, told of `subject` ("the entry", "the field").
+/// The run-time error a number that cannot be read stops the program with: the failure
+/// (integerTooLarge, notAnInteger for any other fault of an integer, notAReal for any fault of a
+/// real) and the reason, told of `subject` ("the entry", "the field").
 struct NumberFailure {
-  std::string_view code;
+  Failure failure;
   std::string reason;
 };
 NumberFailure describeFailure(const NumberReading<std::int32_t>& reading, std::string_view subject);

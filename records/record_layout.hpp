@@ -20,39 +20,16 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "records/cp866.hpp"
+#include "records/layout_item.hpp"
+#include "records/layout_notation.hpp"
 
 namespace orma {
-
-/// What one layout item does.
-enum class ItemKind : std::uint8_t {
-  text,       ///< "text": written unchanged; passed over on input
-  skip,       ///< nX: `width` columns
-  slash,      ///< /: ends the record on output, skips the rest of the line on input
-  integer,    ///< Iw
-  real,       ///< Fw.d
-  character,  ///< Aw; `width` 0 is A, as wide as the value's declared length
-};
-
-/// One item of a layout. `repeat` is r of rIw, rFw.d, rAw (1 otherwise).
-struct LayoutItem {
-  ItemKind kind = ItemKind::text;
-  int repeat = 1;
-  int width = 0;
-  int decimals = 0;
-  std::string_view text;  ///< code page 866 bytes of a text item
-
-  /// True for I, F and A items, which take a value (output) or fill a target (input).
-  constexpr bool takesValue() const {
-    return kind == ItemKind::integer || kind == ItemKind::real || kind == ItemKind::character;
-  }
-};
 
 /// An ordered list of layout items. A view: the items live in static storage (compile-time
 /// layouts) or in a ParsedLayout.
@@ -75,190 +52,7 @@ class RecordLayout {
   std::span<const LayoutItem> items_;
 };
 
-/// Why a layout text is not a layout.
-enum class LayoutFault : std::uint8_t {
-  none,
-  missingOpeningParenthesis,
-  missingClosingParenthesis,
-  unterminatedText,
-  characterWithoutCp866Byte,
-  unknownItem,
-  missingWidth,
-  missingDecimals,
-  zeroCount,
-  numberTooLarge,
-  missingItem,
-  missingSeparator,
-  textAfterLayout,
-};
-
-/// Plain words for a fault.
-constexpr std::string_view describe(LayoutFault fault) {
-  switch (fault) {
-    case LayoutFault::none: return "no fault";
-    case LayoutFault::missingOpeningParenthesis: return "the layout does not begin with '('";
-    case LayoutFault::missingClosingParenthesis: return "the layout does not end with ')'";
-    case LayoutFault::unterminatedText: return "a text has no closing quote";
-    case LayoutFault::characterWithoutCp866Byte:
-      return "a text holds a character that code page 866 does not have";
-    case LayoutFault::unknownItem: return "an item is none of \"text\", nX, /, Iw, Fw.d, Aw, A";
-    case LayoutFault::missingWidth: return "an I or F item has no width";
-    case LayoutFault::missingDecimals: return "an F item has no '.' and number of decimals";
-    case LayoutFault::zeroCount: return "a width, a skip or a repeat count is 0";
-    case LayoutFault::numberTooLarge: return "a width, a skip or a repeat count is too large";
-    case LayoutFault::missingItem: return "an item is missing between two commas";
-    case LayoutFault::missingSeparator: return "two items are not separated by a comma";
-    case LayoutFault::textAfterLayout: return "something follows the closing ')'";
-  }
-  return "unknown fault";
-}
-
-/// Where parsing stopped and why; `position` is a byte offset in the UTF-8 notation.
-struct LayoutParseResult {
-  LayoutFault fault = LayoutFault::none;
-  std::size_t position = 0;
-  std::size_t itemCount = 0;
-  std::size_t textBytes = 0;
-};
-
 namespace detail {
-
-inline constexpr int largestLayoutNumber = 100000;
-
-// Blanks, tabs and line ends may stand around items, so long layouts can span source lines.
-constexpr bool isLayoutBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-/// The one parser of the notation, for compile time and run time. It hands every item to
-/// `addItem` (text items with an empty view) and every byte of a text to `addTextByte`, in
-/// order; a text item's bytes come right before the item itself.
-template <class AddItem, class AddTextByte>
-constexpr LayoutParseResult parseLayoutNotation(std::string_view s, AddItem&& addItem,
-                                                AddTextByte&& addTextByte) {
-  LayoutParseResult result;
-  std::size_t i = 0;
-  const auto fail = [&](LayoutFault fault, std::size_t at) {
-    result.fault = fault;
-    result.position = at;
-    return result;
-  };
-  const auto skipBlanks = [&] {
-    while (i < s.size() && isLayoutBlank(s[i])) ++i;
-  };
-  // Reads an unsigned number; -1 when none stands at i, -2 when it is too large.
-  const auto readNumber = [&]() -> int {
-    if (i >= s.size() || !isDigit(s[i])) return -1;
-    int n = 0;
-    while (i < s.size() && isDigit(s[i])) {
-      n = n * 10 + (s[i] - '0');
-      if (n > largestLayoutNumber) return -2;
-      ++i;
-    }
-    return n;
-  };
-
-  skipBlanks();
-  if (i >= s.size() || s[i] != '(') return fail(LayoutFault::missingOpeningParenthesis, i);
-  ++i;
-  skipBlanks();
-  if (i < s.size() && s[i] == ')') {  // the empty layout "()"
-    ++i;
-    skipBlanks();
-    if (i != s.size()) return fail(LayoutFault::textAfterLayout, i);
-    return result;
-  }
-
-  for (;;) {
-    skipBlanks();
-    const std::size_t start = i;
-    if (i >= s.size()) return fail(LayoutFault::missingClosingParenthesis, i);
-    LayoutItem item;
-    const char c = s[i];
-    if (c == ',' || c == ')') return fail(LayoutFault::missingItem, i);
-    if (c == '"' || c == '\'') {
-      const char quote = c;
-      ++i;
-      std::size_t length = 0;
-      for (;;) {
-        if (i >= s.size()) return fail(LayoutFault::unterminatedText, start);
-        if (s[i] == quote) {
-          if (i + 1 < s.size() && s[i + 1] == quote) {  // a doubled quote stands for one
-            addTextByte(quote);
-            ++length;
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        const std::size_t at = i;
-        const int byte = cp866Byte(decodeUtf8(s, i));
-        if (byte < 0) return fail(LayoutFault::characterWithoutCp866Byte, at);
-        addTextByte(static_cast<char>(static_cast<unsigned char>(byte)));
-        ++length;
-      }
-      item.kind = ItemKind::text;
-      item.width = static_cast<int>(length);
-      result.textBytes += length;
-    } else if (c == '/') {
-      ++i;
-      item.kind = ItemKind::slash;
-    } else {
-      const int count = readNumber();
-      if (count == -2) return fail(LayoutFault::numberTooLarge, start);
-      if (count == 0) return fail(LayoutFault::zeroCount, start);
-      if (i >= s.size()) return fail(LayoutFault::missingClosingParenthesis, i);
-      const char letter = s[i];
-      if (letter == 'X' && count > 0) {
-        ++i;
-        item.kind = ItemKind::skip;
-        item.width = count;
-      } else if (letter == 'I' || letter == 'F' || letter == 'A') {
-        ++i;
-        item.repeat = count > 0 ? count : 1;
-        const int width = readNumber();
-        if (width == -2) return fail(LayoutFault::numberTooLarge, start);
-        if (width == 0) return fail(LayoutFault::zeroCount, start);
-        if (letter == 'A') {
-          item.kind = ItemKind::character;
-          item.width = width > 0 ? width : 0;
-        } else {
-          if (width < 0) return fail(LayoutFault::missingWidth, start);
-          item.width = width;
-          if (letter == 'I') {
-            item.kind = ItemKind::integer;
-          } else {
-            item.kind = ItemKind::real;
-            if (i >= s.size() || s[i] != '.') return fail(LayoutFault::missingDecimals, start);
-            ++i;
-            const int decimals = readNumber();
-            if (decimals == -2) return fail(LayoutFault::numberTooLarge, start);
-            if (decimals < 0) return fail(LayoutFault::missingDecimals, start);
-            item.decimals = decimals;
-          }
-        }
-      } else {
-        return fail(LayoutFault::unknownItem, start);
-      }
-    }
-    addItem(item);
-    ++result.itemCount;
-
-    skipBlanks();
-    if (i >= s.size()) return fail(LayoutFault::missingClosingParenthesis, i);
-    if (s[i] == ',') {
-      ++i;
-      continue;
-    }
-    if (s[i] == ')') {
-      ++i;
-      skipBlanks();
-      if (i != s.size()) return fail(LayoutFault::textAfterLayout, i);
-      return result;
-    }
-    return fail(LayoutFault::missingSeparator, i);
-  }
-}
 
 // Not constexpr on purpose: a call in a constant evaluation is the compile error, and the
 // function's name tells what is wrong with the layout.
@@ -315,20 +109,10 @@ struct CompiledLayout {
 
   static constexpr std::array<LayoutItem, measure.itemCount> items = [] {
     std::array<LayoutItem, measure.itemCount> out{};
-    std::size_t n = 0, offset = 0;
+    std::size_t n = 0;
     parseLayoutNotation(
-        S.view(),
-        [&](const LayoutItem& item) {
-          LayoutItem placed = item;
-          if (item.kind == ItemKind::text) {
-            const auto length = static_cast<std::size_t>(item.width);
-            placed.text = std::string_view(text.data() + offset, length);
-            placed.width = 0;
-            offset += length;
-          }
-          out[n++] = placed;
-        },
-        [](char) {});
+        S.view(), [&](const LayoutItem& item) { out[n++] = item; }, [](char) {});
+    placeTexts(out, std::string_view(text.data(), text.size()));
     return out;
   }();
 };

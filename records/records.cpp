@@ -1,4 +1,4 @@
-// Layout application on output, the run-time error, and the layouts parsed at run time.
+// Layout application on output, and the run-time error of a failed transfer.
 #include "records/records.hpp"
 
 #include <algorithm>
@@ -8,65 +8,12 @@
 
 namespace orma {
 
-RunTimeError::RunTimeError(std::string_view code, std::string_view operation, std::string_view file,
+RunTimeError::RunTimeError(Failure failure, std::string_view operation, std::string_view file,
                            std::string_view reason)
-    : std::runtime_error("\r\nrun-time error " + std::string(code) + ": " + std::string(operation) +
-                         "(" + std::string(file) + ")\r\n- " + std::string(reason) + "\r\n"),
-      code_(code),
+    : StopError(failure, std::string(operation) + "(" + std::string(file) + ")", reason),
       operation_(operation),
       file_(file),
       reason_(reason) {}
-
-ParsedLayout::ParsedLayout(std::string_view notation) {
-  std::vector<LayoutItem> items;
-  result_ = detail::parseLayoutNotation(
-      notation, [&](const LayoutItem& item) { items.push_back(item); },
-      [&](char b) { text_ += b; });
-  if (result_.fault != LayoutFault::none) return;
-  // The texts are placed once all are collected, so that the views stay valid.
-  std::size_t offset = 0;
-  for (LayoutItem& item : items) {
-    if (item.kind == ItemKind::text) {
-      const auto length = static_cast<std::size_t>(item.width);
-      item.text = std::string_view(text_).substr(offset, length);
-      item.width = 0;
-      offset += length;
-    }
-  }
-  items_ = std::move(items);
-}
-
-std::string describe(const LayoutItem& item) {
-  std::string s;
-  if (item.repeat > 1 && item.takesValue()) s += std::to_string(item.repeat);
-  switch (item.kind) {
-    case ItemKind::text:
-      s += '"';
-      s += item.text;
-      s += '"';
-      break;
-    case ItemKind::skip:
-      s += std::to_string(item.width);
-      s += 'X';
-      break;
-    case ItemKind::slash: s += '/'; break;
-    case ItemKind::integer:
-      s += 'I';
-      s += std::to_string(item.width);
-      break;
-    case ItemKind::real:
-      s += 'F';
-      s += std::to_string(item.width);
-      s += '.';
-      s += std::to_string(item.decimals);
-      break;
-    case ItemKind::character:
-      s += 'A';
-      if (item.width > 0) s += std::to_string(item.width);
-      break;
-  }
-  return s;
-}
 
 namespace {
 

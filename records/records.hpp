@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "failures/failure.hpp"
 #include "records/cp866.hpp"
 #include "records/record_layout.hpp"
 
@@ -19,26 +21,17 @@ namespace orma {
 
 /// A failed console or file transfer. what() is the whole message for the error output:
 /// CR LF, "run-time error F6501: READ(DAT1)", CR LF, "- " and the reason, CR LF.
-class RunTimeError : public std::runtime_error {
+class RunTimeError : public StopError {
  public:
   /// operation is "READ", "WRITE", "OPEN" or "CLOSE"; file is "CON" for the console.
-  RunTimeError(std::string_view code, std::string_view operation, std::string_view file,
+  RunTimeError(Failure failure, std::string_view operation, std::string_view file,
                std::string_view reason);
-  const std::string& code() const { return code_; }
   const std::string& operation() const { return operation_; }
   const std::string& file() const { return file_; }
   const std::string& reason() const { return reason_; }
 
  private:
-  std::string code_, operation_, file_, reason_;
-};
-
-/// Codes of the run-time errors that the channels themselves raise (the number readers add
-/// F6100, F6101, F6103, F6502 and F6504 for what a field or entry holds).
-struct TransferCode {
-  static constexpr std::string_view endOfFile = "F6501";     ///< read past the end, or refused
-  static constexpr std::string_view openFailed = "F6414";    ///< neither opened nor created
-  static constexpr std::string_view writeRefused = "F6422";  ///< write refused, disk full
+  std::string operation_, file_, reason_;
 };
 
 /// One value for an output layout: an integer (I), a real (F) or a character value (A, A1),
@@ -118,51 +111,27 @@ void readConsoleNumber(Console& console, float& target);
 
 // ---------------------------------------------------------------- file channels
 
+namespace detail {
+class TextChannel;
+}
+
 /// A text file opened by name in the working directory. Records written collect in a buffer
 /// and reach the file at closeTextFile at the latest; a channel still open when it is
-/// destroyed is written out and closed.
+/// destroyed is written out and closed. A moved-from TextFile may only be assigned or destroyed.
 class TextFile {
  public:
+  /// Made by openTextFile and textFileInMemory.
+  explicit TextFile(std::unique_ptr<detail::TextChannel> channel);
   TextFile(TextFile&&) noexcept;
   TextFile& operator=(TextFile&&) noexcept;
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
   ~TextFile();
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const;
+  /// The open channel behind it, for the record engine's reading and writing.
+  detail::TextChannel& channel() const { return *channel_; }
 
  private:
-  friend TextFile openTextFile(std::string_view name);
-  friend void closeTextFile(TextFile& file);
-  friend class RecordReader;
-  friend void writeRecords(TextFile& file, const RecordLayout& layout,
-                           std::span<const Value> values);
-  explicit TextFile(std::string name, int fd);
-  void flush();
-  void startWriting();
-  void swap(TextFile& other) noexcept;
-  // Reading: the file is read in chunks; input_[readPos_] is the next unread byte, which
-  // stands at file offset inputOffset_ + readPos_.
-  bool fill(std::size_t bytes);
-  int peek(std::size_t ahead = 0);
-  bool atLineEnd();
-  char take();
-  void skipRestOfLine();
-  void beginLine();
-
-  std::string name_;
-  int fd_ = -1;
-  bool readable_ = true;
-  bool writable_ = true;
-  bool regular_ = true;   // a regular file is cut at the first write
-  bool written_ = false;  // the first write empties the file from the current position
-  std::string pending_;   // written records not yet on disk
-  std::string input_;     // the part of the file read and not yet consumed
-  std::size_t readPos_ = 0;
-  long long inputOffset_ = 0;
-  bool inputEnded_ = false;
-  long line_ = 0;    // the current line, counted from 1
-  long column_ = 0;  // characters of the current line consumed
+  std::unique_ptr<detail::TextChannel> channel_;
 };
 
 /// Opens for reading and writing (created empty when missing), falling back to read-only, then
@@ -171,6 +140,10 @@ TextFile openTextFile(std::string_view name);
 /// Writes out what is pending and releases the file; nothing for a closed channel. Failure:
 /// RunTimeError ": WRITE(".
 void closeTextFile(TextFile& file);
+
+/// A channel named `name` that reads `bytes` as a file's contents, with no file behind it
+/// (fuzzing, tests). Writing to it is refused as to a file open for reading only.
+TextFile textFileInMemory(std::string_view name, std::string bytes);
 
 /// Appends the records of one layout, each followed by CR LF. The first write on a channel
 /// empties the file from the current position on. Failure: RunTimeError F6422 ": WRITE(".
@@ -204,7 +177,7 @@ class RecordReader {
   void readNumber(T& target, ItemKind kind);
   void consumeRepetition();
 
-  TextFile& file_;
+  detail::TextChannel& channel_;
   RecordLayout layout_;
   std::size_t item_ = 0;
   int repeatLeft_ = 0;

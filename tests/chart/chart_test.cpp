@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "dialog/screen_sink.hpp"
 #include "display/font.hpp"
 #include "display/png.hpp"
+#include "tests/support/console_fakes.hpp"
 
 namespace orma {
 namespace {
@@ -26,21 +28,6 @@ struct Snapshot {
 Snapshot snapshot(const DisplayFacility& display) {
   return Snapshot{display.framebuffer(), display.cells(), display.row(), display.column()};
 }
-
-// Console output reaches the screen as in the program; the chart as drawn is what the screen
-// holds when its first console output arrives.
-class ScreenSink : public ConsoleSink {
- public:
-  explicit ScreenSink(DisplayFacility& display) : display_(display) {}
-  void write(std::string_view cp866) override {
-    if (display_.graphicsMode() && !drawn) drawn = snapshot(display_);
-    display_.consoleWrite(cp866);
-  }
-  std::optional<Snapshot> drawn;
-
- private:
-  DisplayFacility& display_;
-};
 
 class EnterKey : public ConsoleSource {
  public:
@@ -57,13 +44,13 @@ class Chart : public testing::Test {
 
   // One showing of the chart; between showings the flow has read an answer (no line open).
   Showing show(const BandLevels& R) {
-    sink.drawn.reset();
+    firstOutput.reset();
     waiting.reset();
     drawResponseChart(display, console, R, pause);
     console.endOpenLine();
-    EXPECT_TRUE(sink.drawn.has_value());
+    EXPECT_TRUE(firstOutput.has_value());
     EXPECT_TRUE(waiting.has_value());
-    return Showing{sink.drawn.value_or(Snapshot{}), waiting.value_or(Snapshot{}), prompt};
+    return Showing{firstOutput.value_or(Snapshot{}), waiting.value_or(Snapshot{}), prompt};
   }
 
   // Levels that keep the calculated curve away from everything checked pixel by pixel.
@@ -74,7 +61,14 @@ class Chart : public testing::Test {
   }
 
   DisplayFacility display;
-  ScreenSink sink{display};
+  // Console output reaches the screen as in the program; the chart as drawn is what the screen
+  // holds when its first console output arrives.
+  ScreenSink screen{display};
+  std::optional<Snapshot> firstOutput;
+  test::RecordingSink sink{screen, [this] {
+                             if (display.graphicsMode() && !firstOutput)
+                               firstOutput = snapshot(display);
+                           }};
   EnterKey keys;
   Console console{sink, keys};
   std::optional<Snapshot> waiting;

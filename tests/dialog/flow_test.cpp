@@ -6,25 +6,27 @@
 
 #include "dialog/program.hpp"
 #include "tests/dialog/scripted_run.hpp"
+#include "tests/support/catalogue_lines.hpp"
+#include "tests/support/run_time_error.hpp"
 
 namespace orma {
 namespace {
 
-using testing::cataloguePause;
-using testing::chartPause;
-using testing::fileRecords;
-using testing::informationPause;
-using testing::materialChange;
-using testing::materialNumber;
-using testing::menuChoice;
-using testing::readFile;
-using testing::ScriptedRun;
-using testing::standardScript;
-using testing::thickness;
-using testing::thicknessChange;
-using testing::titlePause;
-using testing::Typed;
-using testing::writeFile;
+using test::cataloguePause;
+using test::chartPause;
+using test::fileRecords;
+using test::informationPause;
+using test::materialChange;
+using test::materialNumber;
+using test::menuChoice;
+using test::readFile;
+using test::ScriptedRun;
+using test::standardScript;
+using test::thickness;
+using test::thicknessChange;
+using test::titlePause;
+using test::Typed;
+using test::writeFile;
 
 constexpr std::string_view titlePrompt = "   ДЛЯ HАЧАЛА РАБОТЫ HАЖМИТЕ КЛАВИШУ \"ENTER\""_cp;
 constexpr std::string_view informationPrompt =
@@ -120,8 +122,9 @@ TEST_F(ScriptedRun, MenuAnswerTwoReloadsTheCatalogueAsItNowIs) {
   std::vector<Typed> script = scriptWithNewCalculation();
   script[secondInformationPause].check = [] {
     std::vector<std::string> lines = fileRecords(readFile("DAT1"));
-    lines[7] = testing::materialLine(" 1", "НОВЫЙ", "2000", "25.0", "3500");
-    writeFile("DAT1", testing::catalogueText(lines));
+    lines[7] = test::materialLine(
+        {.number = " 1", .name = "НОВЫЙ", .G = "2000", .E = "25.0", .Cpr = "3500"});
+    writeFile("DAT1", test::catalogueText(lines));
   };
   run(script);
   EXPECT_EQ(occurrences(cataloguePrompt), 2u);
@@ -150,7 +153,7 @@ TEST_P(MaterialChangeAnswer, AnythingButZeroRepeatsTheWholeMaterialDialog) {
   EXPECT_EQ(occurrences(thicknessPrompt), 1u);
   if (repeats) {
     // Between the first change box and the second material prompt: the whole catalogue again.
-    const std::string& t = sink.transcript;
+    const std::string& t = sink.bytes;
     const std::size_t from = t.find(changeBoxBottom);
     const std::size_t to = t.find(materialPrompt, t.find(materialPrompt) + 1);
     const std::string between = t.substr(from, to - from);
@@ -182,7 +185,7 @@ TEST_P(ThicknessChangeAnswer, AnythingButZeroRepeatsOnlyTheThicknessDialog) {
   if (repeats) {
     // After the thickness change box only line breaks and the prompt's own blanks come before
     // the prompt again: nothing of the material dialog, no clearing.
-    const std::string& t = sink.transcript;
+    const std::string& t = sink.bytes;
     const std::size_t second = t.find(thicknessPrompt, t.find(thicknessPrompt) + 1);
     const std::size_t box = t.rfind(changeBoxBottom, second) + changeBoxBottom.size();
     EXPECT_EQ(t.substr(box, second - box).find_first_not_of("\r\n "), std::string::npos);
@@ -311,12 +314,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, TitlePauseLine,
 TEST_F(ScriptedRun, MissingCatalogueStopsWithF6501AndLeavesAnEmptyOne) {
   std::filesystem::remove("DAT1");
   source.script = {{""}, {""}};
-  try {
-    runProgram(program);
-    FAIL() << "no run-time error";
-  } catch (const RunTimeError& e) {
-    EXPECT_NE(std::string(e.what()).find("run-time error F6501: READ(DAT1)"), std::string::npos);
-  }
+  EXPECT_NE(test::runTimeErrorOf([&] {
+              runProgram(program);
+            }).message.find("run-time error F6501: READ(DAT1)"),
+            std::string::npos);
   EXPECT_EQ(readFile("DAT1"), "");
   EXPECT_FALSE(std::filesystem::exists("RES"));
 }

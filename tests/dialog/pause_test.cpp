@@ -8,33 +8,20 @@
 #include "dialog/pause.hpp"
 #include "terminal/command.hpp"
 #include "terminal/signals.hpp"
-#include "tests/records/working_directory.hpp"
+#include "tests/support/console_fakes.hpp"
+#include "tests/support/working_directory.hpp"
 
 namespace orma {
 namespace {
 
-using testing::readFile;
-using testing::writeFile;
-
-class RecordingSink final : public ConsoleSink {
- public:
-  void write(std::string_view cp866) override { bytes += cp866; }
-  std::string bytes;
-};
-
-class OneLine final : public ConsoleSource {
- public:
-  std::optional<std::string> readLine() override {
-    ++reads;
-    return std::exchange(line, std::nullopt);
-  }
-  std::optional<std::string> line;
-  int reads = 0;
-};
+using test::readFile;
+using test::RecordingSink;
+using test::TypedLines;
+using test::writeFile;
 
 /// A pause prompt in its own directory, with COMSPEC naming a script that records the
 /// arguments it gets (NUL-separated) in "args".
-class PausePrompt : public testing::WorkingDirectory {
+class PausePrompt : public test::WorkingDirectory {
  protected:
   void SetUp() override {
     WorkingDirectory::SetUp();
@@ -50,12 +37,12 @@ class PausePrompt : public testing::WorkingDirectory {
   }
   /// Types `line` (code page 866) at a pause prompt.
   void pause(std::optional<std::string> line) {
-    input.line = std::move(line);
+    input.type(std::move(line));
     pausePrompt(console, "ЖДУ"_cp, host);
   }
 
   RecordingSink sink;
-  OneLine input;
+  TypedLines input;
   Console console{sink, input};
   int handOvers = 0;
   CommandHost host{runCommand, throwIfInterrupted, [this](const std::function<void()>& run) {
@@ -103,7 +90,7 @@ TEST_F(PausePrompt, RunsWhatRemainsAfterTrailingBlanksWhenTwoOrMoreCharacters) {
 
 TEST_F(PausePrompt, EndOfInputRunsNothingAndContinues) {
   EXPECT_NO_THROW(pause(std::nullopt));
-  EXPECT_EQ(input.reads, 1);
+  EXPECT_EQ(input.reads(), 1);
   EXPECT_EQ(handOvers, 0);
   EXPECT_FALSE(std::filesystem::exists("args"));
 }
@@ -162,7 +149,7 @@ TEST_F(PausePrompt, StopSignalDuringTheCommandIsRaisedAfterIt) {
 
 TEST(StopProgram, ShowsTheTextOnALineOfItsOwn) {
   RecordingSink sink;
-  OneLine input;
+  TypedLines input;
   Console console(sink, input);
   for (const bool open : {false, true}) {
     SCOPED_TRACE(open);
@@ -170,7 +157,7 @@ TEST(StopProgram, ShowsTheTextOnALineOfItsOwn) {
     sink.bytes.clear();
     stopProgram(console, "КОНЕЦ"_cp);
     EXPECT_EQ(sink.bytes, std::string(open ? "\r\n" : "") + std::string("КОНЕЦ"_cp) + "\r\n");
-    EXPECT_EQ(input.reads, 0);
+    EXPECT_EQ(input.reads(), 0);
   }
 }
 

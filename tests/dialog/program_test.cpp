@@ -8,14 +8,14 @@
 #include <csignal>
 #include <string>
 
-#include "tests/records/working_directory.hpp"
+#include "tests/support/working_directory.hpp"
 
 namespace orma {
 namespace {
 
-using testing::readFile;
-using testing::sourceDirectory;
-using testing::writeFile;
+using test::readFile;
+using test::sourceDirectory;
+using test::writeFile;
 
 struct Outcome {
   int status = -1;  // raw wait status
@@ -51,7 +51,7 @@ Outcome runProgram(const std::string& input, rlim_t fileSizeLimit = 0,
 
 const std::string standardInput = "\n\n\n1\n0\n0.12\n0\n\n0\n";
 
-class Program : public testing::WorkingDirectory {
+class Program : public test::WorkingDirectory {
  protected:
   void SetUp() override {
     WorkingDirectory::SetUp();

@@ -12,27 +12,15 @@
 #include <vector>
 
 #include "dialog/program.hpp"
+#include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
 #include "records/records.hpp"
 #include "terminal/command.hpp"
 #include "terminal/signals.hpp"
-#include "tests/records/working_directory.hpp"
+#include "tests/support/console_fakes.hpp"
+#include "tests/support/working_directory.hpp"
 
-namespace orma::testing {
-
-/// Console output onto the screen, also kept as bytes.
-class ScreenSink final : public ConsoleSink {
- public:
-  explicit ScreenSink(DisplayFacility& display) : display_(display) {}
-  void write(std::string_view cp866) override {
-    transcript += cp866;
-    display_.consoleWrite(cp866);
-  }
-  std::string transcript;
-
- private:
-  DisplayFacility& display_;
-};
+namespace orma::test {
 
 /// One line the user types (UTF-8), or the end of input; `check` runs while the program waits
 /// for it, with the screen as it stands then.
@@ -111,17 +99,18 @@ class ScriptedRun : public WorkingDirectory {
   /// How often a code page 866 text occurs in the console output.
   std::size_t occurrences(std::string_view cp866) const {
     std::size_t count = 0;
-    for (std::size_t at = sink.transcript.find(cp866); at != std::string::npos;
-         at = sink.transcript.find(cp866, at + 1))
+    for (std::size_t at = sink.bytes.find(cp866); at != std::string::npos;
+         at = sink.bytes.find(cp866, at + 1))
       ++count;
     return count;
   }
 
   DisplayFacility display;
-  ScreenSink sink{display};
+  ScreenSink screen{display};
+  RecordingSink sink{screen};  // console output onto the screen, also kept as bytes
   ScriptedSource source{display};
   Console console{sink, source};
   Program program{display, console, {runCommand, throwIfInterrupted}};
 };
 
-}  // namespace orma::testing
+}  // namespace orma::test

@@ -14,6 +14,7 @@
 #include "display/graphics_sixel.hpp"
 #include "display/png.hpp"
 #include "records/cp866.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace orma {
 namespace {
@@ -360,14 +361,11 @@ KittyTransfer readKitty(const std::string& s) {
 }
 
 Framebuffer pngToPicture(const std::string& png) {
-  char name[] = "/tmp/orma-kitty-XXXXXX";
-  const int fd = mkstemp(name);
-  EXPECT_GE(fd, 0);
-  EXPECT_EQ(write(fd, png.data(), png.size()), static_cast<ssize_t>(png.size()));
-  close(fd);
-  const Framebuffer picture = readPng(name);
-  std::remove(name);
-  return picture;
+  const test::TemporaryFolder folder("orma-kitty");
+  const std::string name = (folder / "picture.png").string();
+  std::ofstream out(name, std::ios::binary);
+  EXPECT_TRUE(out.write(png.data(), static_cast<std::streamsize>(png.size())).flush());
+  return readPng(name);
 }
 
 TEST(Kitty, SendsThePictureAsAPngInChunks) {

@@ -34,14 +34,7 @@ std::string shippedCatalogue() {
   return *bytes;
 }
 
-Workplace::Workplace() : path_(makeTempDirectory()) { write("DAT1", shippedCatalogue()); }
-
-Workplace::~Workplace() {
-  std::error_code ignored;
-  // Undo what a test may have locked down before removing everything.
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
+Workplace::Workplace() { write("DAT1", shippedCatalogue()); }
 
 void Workplace::write(const std::string& name, const std::string& bytes) const {
   std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
@@ -64,22 +57,17 @@ namespace {
 /// a folder only its owner can enter.
 class ProgramCopy {
  public:
-  ProgramCopy() : dir_(makeTempDirectory()) {
+  ProgramCopy() {
     namespace fs = std::filesystem;
     fs::copy_file(programPath(), path());
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
   }
-  ~ProgramCopy() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  ProgramCopy(const ProgramCopy&) = delete;
-  ProgramCopy& operator=(const ProgramCopy&) = delete;
-  std::string path() const { return dir_ + "/orma"; }
+  std::string path() const { return (folder_ / "orma").string(); }
 
  private:
-  std::string dir_;
+  test::TemporaryFolder folder_{"orma-e2e"};
 };
 
 Outcome runProgramIn(const Workplace& place, const std::string& input, long fileSizeLimit,

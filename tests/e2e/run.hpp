@@ -3,15 +3,14 @@
 
 #include <string>
 
+#include "tests/support/temporary_folder.hpp"
+
 namespace orma::e2e {
 
 /// A scratch working directory holding a copy of the shipped catalogue; removed at the end.
 class Workplace {
  public:
   Workplace();
-  ~Workplace();
-  Workplace(const Workplace&) = delete;
-  Workplace& operator=(const Workplace&) = delete;
 
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
@@ -22,7 +21,8 @@ class Workplace {
   bool exists(const std::string& name) const;
 
  private:
-  std::string path_;
+  test::TemporaryFolder folder_{"orma-e2e"};
+  std::string path_ = folder_.path().string();
 };
 
 /// What a stream-mode run left: standard output and error, and the exit status.

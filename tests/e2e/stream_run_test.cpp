@@ -9,13 +9,13 @@
 
 #include "tests/e2e/run.hpp"
 #include "tests/e2e/tmux.hpp"
-#include "tests/records/working_directory.hpp"
+#include "tests/support/catalogue_lines.hpp"
 
 namespace orma::e2e {
 namespace {
 
-using orma::testing::catalogueText;
-using orma::testing::fileRecords;
+using orma::test::catalogueText;
+using orma::test::fileRecords;
 
 /// The shipped catalogue with columns [first, first + text.size()) of line `line` replaced.
 std::string catalogueWith(int line, int first, const std::string& text) {
@@ -79,12 +79,12 @@ TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
 
 struct FailureCase {
   const char* name;
-  std::string catalogue;  // DAT1 bytes; "(none)" for no DAT1
+  std::string catalogue = {};  // DAT1 bytes; "(none)" for no DAT1; empty for the shipped one
   std::string input;
-  long fileSizeLimit;  // bytes, -1 for none
-  bool resDirectory;   // RES is a directory
-  std::string head;    // first line of the message
-  int status;
+  long fileSizeLimit = -1;    // bytes, -1 for none
+  bool resDirectory = false;  // RES is a directory
+  std::string head;           // first line of the message
+  int status = 1;
 };
 
 std::string caseName(const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
@@ -110,55 +110,76 @@ TEST_P(StreamFailure, StopsWithItsMessage) {
 
 const std::string fullRun = standardAnswers();
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, StreamFailure,
-    ::testing::Values(FailureCase{"Missing", "(none)", fullRun, -1, false,
-                                  "run-time error F6501: READ(DAT1)", 1},
-                      FailureCase{"Directory", "(directory)", fullRun, -1, false,
-                                  "run-time error F6414: OPEN(DAT1)", 1},
-                      FailureCase{"LetterInNumber", catalogueWith(8, 2, "a1"), fullRun, -1, false,
-                                  "run-time error F6101: READ(DAT1)", 1},
-                      FailureCase{"LetterInDensity", catalogueWith(9, 28, "x"), fullRun, -1, false,
-                                  "run-time error F6103: READ(DAT1)", 1}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, StreamFailure,
+                         ::testing::Values(FailureCase{.name = "Missing",
+                                                       .catalogue = "(none)",
+                                                       .input = fullRun,
+                                                       .head = "run-time error F6501: READ(DAT1)"},
+                                           FailureCase{.name = "Directory",
+                                                       .catalogue = "(directory)",
+                                                       .input = fullRun,
+                                                       .head = "run-time error F6414: OPEN(DAT1)"},
+                                           FailureCase{.name = "LetterInNumber",
+                                                       .catalogue = catalogueWith(8, 2, "a1"),
+                                                       .input = fullRun,
+                                                       .head = "run-time error F6101: READ(DAT1)"},
+                                           FailureCase{.name = "LetterInDensity",
+                                                       .catalogue = catalogueWith(9, 28, "x"),
+                                                       .input = fullRun,
+                                                       .head = "run-time error F6103: READ(DAT1)"}),
+                         caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     EndOfInput, StreamFailure,
     ::testing::Values(
         // A pause at the end of input goes on; the next number read fails.
-        FailureCase{"AtFirstPause", "", "", -1, false, "run-time error F6501: READ(CON)", 1},
-        FailureCase{"AtMaterial", "", "\n\n\n", -1, false, "run-time error F6501: READ(CON)", 1},
-        FailureCase{"AtChangeBox", "", "\n\n\n1\n", -1, false, "run-time error F6501: READ(CON)",
-                    1},
-        FailureCase{"AtThickness", "", "\n\n\n1\n0\n", -1, false, "run-time error F6501: READ(CON)",
-                    1},
-        FailureCase{"AtMenu", "", "\n\n\n1\n0\n.12\n0\n", -1, false,
-                    "run-time error F6501: READ(CON)", 1}),
+        FailureCase{.name = "AtFirstPause", .input = "", .head = "run-time error F6501: READ(CON)"},
+        FailureCase{
+            .name = "AtMaterial", .input = "\n\n\n", .head = "run-time error F6501: READ(CON)"},
+        FailureCase{
+            .name = "AtChangeBox", .input = "\n\n\n1\n", .head = "run-time error F6501: READ(CON)"},
+        FailureCase{.name = "AtThickness",
+                    .input = "\n\n\n1\n0\n",
+                    .head = "run-time error F6501: READ(CON)"},
+        FailureCase{.name = "AtMenu",
+                    .input = "\n\n\n1\n0\n.12\n0\n",
+                    .head = "run-time error F6501: READ(CON)"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, StreamFailure,
-    ::testing::Values(FailureCase{"IntegerTooLarge", "", "\n\n\n1" + std::string(9999, '0') + "\n",
-                                  -1, false, "run-time error F6100: READ(CON)", 1},
-                      FailureCase{"LongGarbage", "", "\n\n\n" + std::string(10000, 'x') + "\n", -1,
-                                  false, "run-time error F6101: READ(CON)", 1},
-                      FailureCase{"QuotedText", "", "\n\n\n'1'\n", -1, false,
-                                  "run-time error F6504: READ(CON)", 1},
-                      FailureCase{"ZeroRepeat", "", "\n\n\n0*5\n", -1, false,
-                                  "run-time error F6502: READ(CON)", 1},
-                      FailureCase{"RealForInteger", "", "\n\n\n1.5\n", -1, false,
-                                  "run-time error F6101: READ(CON)", 1},
-                      FailureCase{"BadReal", "", "\n\n\n1\n0\n.1x\n", -1, false,
-                                  "run-time error F6103: READ(CON)", 1}),
+    ::testing::Values(FailureCase{.name = "IntegerTooLarge",
+                                  .input = "\n\n\n1" + std::string(9999, '0') + "\n",
+                                  .head = "run-time error F6100: READ(CON)"},
+                      FailureCase{.name = "LongGarbage",
+                                  .input = "\n\n\n" + std::string(10000, 'x') + "\n",
+                                  .head = "run-time error F6101: READ(CON)"},
+                      FailureCase{.name = "QuotedText",
+                                  .input = "\n\n\n'1'\n",
+                                  .head = "run-time error F6504: READ(CON)"},
+                      FailureCase{.name = "ZeroRepeat",
+                                  .input = "\n\n\n0*5\n",
+                                  .head = "run-time error F6502: READ(CON)"},
+                      FailureCase{.name = "RealForInteger",
+                                  .input = "\n\n\n1.5\n",
+                                  .head = "run-time error F6101: READ(CON)"},
+                      FailureCase{.name = "BadReal",
+                                  .input = "\n\n\n1\n0\n.1x\n",
+                                  .head = "run-time error F6103: READ(CON)"}),
     caseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Report, StreamFailure,
     ::testing::Values(
         // The report is the first file written: a file-size limit of 0 refuses it.
-        FailureCase{"WriteRefused", "", fullRun, 0, false, "run-time error F6422: WRITE(RES)", 1},
-        FailureCase{"ResIsADirectory", "", fullRun, -1, true, "run-time error F6414: OPEN(RES)",
-                    1}),
+        FailureCase{.name = "WriteRefused",
+                    .input = fullRun,
+                    .fileSizeLimit = 0,
+                    .head = "run-time error F6422: WRITE(RES)"},
+        FailureCase{.name = "ResIsADirectory",
+                    .input = fullRun,
+                    .resDirectory = true,
+                    .head = "run-time error F6414: OPEN(RES)"}),
     caseName);
 
 TEST(StreamRun, ArithmeticFailuresStopBeforeTheChartAndTheReport) {

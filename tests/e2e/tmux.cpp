@@ -155,12 +155,6 @@ std::optional<std::string> readFile(const std::string& path) {
   return s.str();
 }
 
-std::string makeTempDirectory() {
-  char pattern[] = "/tmp/orma-e2e-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 std::string shellQuote(const std::string& s) {
   std::string q = "'";
   for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

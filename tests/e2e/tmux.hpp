@@ -71,8 +71,6 @@ class TmuxSession {
 std::string runShell(const std::string& command);
 /// Reads a whole file; nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
-/// A fresh temporary directory.
-std::string makeTempDirectory();
 /// Single-quotes a string for /bin/sh.
 std::string shellQuote(const std::string& s);
 

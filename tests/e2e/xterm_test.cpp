@@ -24,6 +24,7 @@
 #include "display/screen.hpp"
 #include "records/records.hpp"
 #include "tests/e2e/xterm_session.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 #ifndef ORMA_BINARY
 #error "ORMA_BINARY must name the program under test"
@@ -279,9 +280,6 @@ std::string fileName(std::string_view label) {
 class ProgramInXterm : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orma-xterm-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary directory";
-    work = pattern;
     run = work / "run";
     fonts = work / "fonts";
     fs::create_directories(run);
@@ -293,12 +291,12 @@ class ProgramInXterm : public testing::Test {
     if (session)
       for (const std::string& a : session->terminalArguments()) options += " '" + a + "'";
     session.reset();
-    if (HasFailure())
+    if (HasFailure()) {
+      folder.keep();
       std::fprintf(stderr,
                    "the screenshots and logs of this run are kept in %s\nxterm options:%s\n",
                    work.c_str(), options.c_str());
-    else
-      fs::remove_all(work);
+    }
   }
 
   // Polls the screen until the terminal shows the shot (or the time is up).
@@ -320,7 +318,8 @@ class ProgramInXterm : public testing::Test {
                            expected, comparison);
   }
 
-  fs::path work, run, fonts;
+  test::TemporaryFolder folder{"orma-xterm"};
+  fs::path work = folder.path(), run, fonts;
   std::unique_ptr<XtermSession> session;
 };
 

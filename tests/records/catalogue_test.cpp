@@ -7,28 +7,22 @@
 #include <vector>
 
 #include "records/catalogue.hpp"
-#include "tests/records/working_directory.hpp"
+#include "tests/support/catalogue_lines.hpp"
+#include "tests/support/console_fakes.hpp"
+#include "tests/support/run_time_error.hpp"
+#include "tests/support/working_directory.hpp"
 
 namespace orma {
 namespace {
 
-using testing::catalogueText;
-using testing::materialLine;
-using testing::plainHeader;
-using testing::readFile;
-using testing::writeFile;
-
-/// Console output collected as bytes; no input.
-class RecordingSink final : public ConsoleSink {
- public:
-  void write(std::string_view cp866) override { bytes += cp866; }
-  std::string bytes;
-};
-
-class NoInput final : public ConsoleSource {
- public:
-  std::optional<std::string> readLine() override { return std::nullopt; }
-};
+using test::catalogueText;
+using test::materialLine;
+using test::plainHeader;
+using test::readFile;
+using test::RecordingSink;
+using test::runTimeErrorOf;
+using test::TypedLines;
+using test::writeFile;
 
 /// The screen lines the console output makes: the text between line breaks.
 std::vector<std::string> shownLines(const std::string& bytes) {
@@ -84,9 +78,11 @@ constexpr ShippedMaterial shippedMaterials[] = {
 std::vector<std::string> numberedCatalogue(const std::vector<int>& numbers) {
   std::vector<std::string> lines = plainHeader();
   for (int n : numbers) {
-    lines.push_back(materialLine(std::to_string(n), "МАТЕРИАЛ " + std::to_string(n),
-                                 std::to_string(100 * n), std::to_string(n) + ".5",
-                                 std::to_string(1000 + n)));
+    lines.push_back(materialLine({.number = std::to_string(n),
+                                  .name = "МАТЕРИАЛ " + std::to_string(n),
+                                  .G = std::to_string(100 * n),
+                                  .E = std::to_string(n) + ".5",
+                                  .Cpr = std::to_string(1000 + n)}));
   }
   return lines;
 }
@@ -98,7 +94,7 @@ std::vector<int> numbersFromTo(int first, int last) {
   return numbers;
 }
 
-class CatalogueFile : public testing::WorkingDirectory {
+class CatalogueFile : public test::WorkingDirectory {
  protected:
   /// Loads "DAT1" into `catalog`, collecting what is shown and the pause texts.
   void load() {
@@ -109,7 +105,7 @@ class CatalogueFile : public testing::WorkingDirectory {
   std::vector<std::string> shown() const { return shownLines(sink.bytes); }
 
   RecordingSink sink;
-  NoInput input;
+  TypedLines input;
   MaterialCatalog catalog;
   std::vector<std::string> pauses;
 };
@@ -182,7 +178,11 @@ TEST_F(CatalogueFile, LaterLineWithTheSameNumberWinsAndAnUnnamedEntryKeepsItsCon
   std::vector<int> numbers = numbersFromTo(1, 13);
   numbers.push_back(5);
   std::vector<std::string> lines = numberedCatalogue(numbers);
-  lines[7 + 4] = materialLine("5", "ПЕРВЫЙ", "1", "1.0", "1");  // the earlier line numbered 5
+  lines[7 + 4] = materialLine({.number = "5",
+                               .name = "ПЕРВЫЙ",
+                               .G = "1",
+                               .E = "1.0",
+                               .Cpr = "1"});  // the earlier line numbered 5
   writeFile("DAT1", catalogueText(lines));
 
   struct Case {
@@ -218,7 +218,8 @@ TEST_F(CatalogueFile, ModulusFieldFollowsTheReadingRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.E);
     std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 14));
-    std::string line = materialLine("1", "ОБРАЗЕЦ", "2500", c.E, "3500");
+    std::string line =
+        materialLine({.number = "1", .name = "ОБРАЗЕЦ", .G = "2500", .E = c.E, .Cpr = "3500"});
     line.replace(55, 4, "1234");
     lines[7] = line;
     writeFile("DAT1", catalogueText(lines));
@@ -267,7 +268,8 @@ TEST_F(CatalogueFile, NumberThatNamesNoEntryIsShownButStoredNowhere) {
   for (const char* number : {"15", "0", "-3", "99"}) {
     SCOPED_TRACE(number);
     std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 13));
-    lines.push_back(materialLine(number, "ЛИШНИЙ", "4321", "9.5", "1234"));
+    lines.push_back(
+        materialLine({.number = number, .name = "ЛИШНИЙ", .G = "4321", .E = "9.5", .Cpr = "1234"}));
     writeFile("DAT1", catalogueText(lines));
     catalog = {};
     sink.bytes.clear();
@@ -286,11 +288,41 @@ TEST_F(CatalogueFile, NumberThatNamesNoEntryIsShownButStoredNowhere) {
 
 struct FailureCase {
   const char* what;
-  int materialLines;     // -1: no file at all
-  std::string_view bad;  // a field to put into the first material line
-  std::size_t column;
+  int materialLines;          // -1: no file at all
+  std::string_view bad = {};  // a field to put into the first material line, at `column`
+  std::size_t column = 0;
   std::string_view code;
   std::size_t linesShown;  // header lines and rows shown before the failure
+};
+
+const FailureCase failureCases[] = {
+    {.what = "missing", .materialLines = -1, .code = "F6501", .linesShown = 0},
+    {.what = "header only", .materialLines = 0, .code = "F6501", .linesShown = 7},
+    {.what = "eight materials", .materialLines = 8, .code = "F6501", .linesShown = 15},
+    {.what = "letter in the number",
+     .materialLines = 14,
+     .bad = "a1",
+     .column = 2,
+     .code = "F6101",
+     .linesShown = 7},
+    {.what = "letter in G",
+     .materialLines = 14,
+     .bad = "25x0",
+     .column = 27,
+     .code = "F6103",
+     .linesShown = 7},
+    {.what = "letter in E",
+     .materialLines = 14,
+     .bad = "3O.0",
+     .column = 44,
+     .code = "F6103",
+     .linesShown = 7},
+    {.what = "letter in Cpr",
+     .materialLines = 14,
+     .bad = "35#0",
+     .column = 62,
+     .code = "F6103",
+     .linesShown = 7},
 };
 
 class CatalogueFailure : public CatalogueFile, public ::testing::WithParamInterface<FailureCase> {};
@@ -303,16 +335,12 @@ TEST_P(CatalogueFailure, StopsWithTheRunTimeError) {
     if (!c.bad.empty()) lines[7].replace(c.column - 1, c.bad.size(), c.bad);
     writeFile("DAT1", catalogueText(lines));
   }
-  try {
-    load();
-    FAIL() << "no run-time error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code(), c.code);
-    EXPECT_EQ(e.operation(), "READ");
-    EXPECT_EQ(e.file(), "DAT1");
-    EXPECT_NE(std::string(e.what()).find("run-time error " + std::string(c.code) + ": READ(DAT1)"),
-              std::string::npos);
-  }
+  const auto e = runTimeErrorOf([&] { load(); });
+  EXPECT_EQ(e.code, c.code);
+  EXPECT_EQ(e.operation, "READ");
+  EXPECT_EQ(e.file, "DAT1");
+  EXPECT_NE(e.message.find("run-time error " + std::string(c.code) + ": READ(DAT1)"),
+            std::string::npos);
   EXPECT_TRUE(std::filesystem::exists("DAT1"));
   if (c.materialLines < 0) {
     EXPECT_EQ(readFile("DAT1"), "");
@@ -326,25 +354,17 @@ TEST_P(CatalogueFailure, StopsWithTheRunTimeError) {
   EXPECT_TRUE(pauses.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CatalogueFailure,
-    ::testing::Values(FailureCase{"missing", -1, "", 0, "F6501", 0},
-                      FailureCase{"header only", 0, "", 0, "F6501", 7},
-                      FailureCase{"eight materials", 8, "", 0, "F6501", 15},
-                      FailureCase{"letter in the number", 14, "a1", 2, "F6101", 7},
-                      FailureCase{"letter in G", 14, "25x0", 27, "F6103", 7},
-                      FailureCase{"letter in E", 14, "3O.0", 44, "F6103", 7},
-                      FailureCase{"letter in Cpr", 14, "35#0", 62, "F6103", 7}),
-    [](const auto& test) {
-      std::string name;
-      for (const char ch : std::string_view(test.param.what))
-        if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueFailure, ::testing::ValuesIn(failureCases),
+                         [](const auto& test) {
+                           std::string name;
+                           for (const char ch : std::string_view(test.param.what))
+                             if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
+                           return name;
+                         });
 
 // ---------------------------------------------------------------- names for the report
 
-class NameReload : public testing::WorkingDirectory {};
+class NameReload : public test::WorkingDirectory {};
 
 TEST_F(NameReload, NameKIsTheNameOnTheLineNumberedK) {
   writeFile("DAT1", catalogueText(numberedCatalogue(numbersFromTo(14, 1))));
@@ -359,7 +379,8 @@ TEST_F(NameReload, NameKIsTheNameOnTheLineNumberedK) {
 
 TEST_F(NameReload, NumbersThatNameNoEntryAreIgnored) {
   std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 13));
-  lines.push_back(materialLine("15", "ЛИШНИЙ", "1", "1.0", "1"));
+  lines.push_back(
+      materialLine({.number = "15", .name = "ЛИШНИЙ", .G = "1", .E = "1.0", .Cpr = "1"}));
   writeFile("DAT1", catalogueText(lines));
   MaterialNames names{};
   names[14] = {'K', 'E', 'P', 'T', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -379,13 +400,9 @@ TEST_F(NameReload, MissingOrShortCatalogueStopsWithF6501) {
       writeFile("DAT1", catalogueText(lines));
     }
     MaterialNames names{};
-    try {
-      reloadMaterialNames(names);
-      ADD_FAILURE() << "no run-time error";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.code(), "F6501");
-      EXPECT_EQ(e.file(), "DAT1");
-    }
+    const auto e = runTimeErrorOf([&] { reloadMaterialNames(names); });
+    EXPECT_EQ(e.code, "F6501");
+    EXPECT_EQ(e.file, "DAT1");
   }
 }
 

@@ -1,41 +1,23 @@
 // The console channel: carriage control with the open-line state, and typed numbers.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "records/records.hpp"
+#include "tests/support/console_fakes.hpp"
+#include "tests/support/run_time_error.hpp"
 
 namespace orma {
 namespace {
 
-class RecordingSink : public ConsoleSink {
- public:
-  void write(std::string_view cp866) override { bytes += cp866; }
-  std::string bytes;
-};
-
-class ScriptedSource : public ConsoleSource {
- public:
-  explicit ScriptedSource(std::vector<std::string> lines = {})
-      : lines_(lines.begin(), lines.end()) {}
-  std::optional<std::string> readLine() override {
-    if (lines_.empty()) return std::nullopt;
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
-    return line;
-  }
-  std::size_t left() const { return lines_.size(); }
-
- private:
-  std::deque<std::string> lines_;
-};
+using test::RecordingSink;
+using test::runTimeErrorOf;
+using test::TypedLines;
 
 struct ConsoleFixture : testing::Test {
   RecordingSink sink;
-  ScriptedSource source;
+  TypedLines source;
   Console console{sink, source};
 
   void openLine() {
@@ -159,45 +141,37 @@ TEST_F(ConsoleFixture, TypedNumbersFollowTheEntryRules) {
     SCOPED_TRACE(testing::Message()
                  << "first line \"" << (c.lines.empty() ? "(end of input)" : c.lines[0]) << '"');
     {
-      ScriptedSource in(c.lines);
+      TypedLines in(c.lines);
       Console typed(sink, in);
       std::int32_t target = 99;
       if (c.integerFault.empty()) {
         readConsoleNumber(typed, target);
         EXPECT_EQ(target, c.integer);
       } else {
-        try {
-          readConsoleNumber(typed, target);
-          ADD_FAILURE() << "no failure for an integer target";
-        } catch (const RunTimeError& e) {
-          EXPECT_EQ(e.code(), c.integerFault);
-          EXPECT_EQ(e.operation(), "READ");
-          EXPECT_EQ(e.file(), "CON");
-        }
+        const auto e = runTimeErrorOf([&] { readConsoleNumber(typed, target); });
+        EXPECT_EQ(e.code, c.integerFault);
+        EXPECT_EQ(e.operation, "READ");
+        EXPECT_EQ(e.file, "CON");
       }
     }
     {
-      ScriptedSource in(c.lines);
+      TypedLines in(c.lines);
       Console typed(sink, in);
       float target = 9.5f;
       if (c.realFault.empty()) {
         readConsoleNumber(typed, target);
         EXPECT_EQ(target, c.real);
       } else {
-        try {
-          readConsoleNumber(typed, target);
-          ADD_FAILURE() << "no failure for a real target";
-        } catch (const RunTimeError& e) {
-          EXPECT_EQ(e.code(), c.realFault);
-          EXPECT_EQ(e.file(), "CON");
-        }
+        const auto e = runTimeErrorOf([&] { readConsoleNumber(typed, target); });
+        EXPECT_EQ(e.code, c.realFault);
+        EXPECT_EQ(e.file, "CON");
       }
     }
   }
 }
 
 TEST_F(ConsoleFixture, AReadTakesOneLineAndEndsTheOpenLine) {
-  ScriptedSource in({"4 5", "6"});
+  TypedLines in({"4 5", "6"});
   Console typed(sink, in);
   typed.writeRecord(" prompt");
   std::int32_t n = 0;
@@ -212,7 +186,7 @@ TEST_F(ConsoleFixture, AReadTakesOneLineAndEndsTheOpenLine) {
 }
 
 TEST_F(ConsoleFixture, LongEntriesAreRead) {
-  ScriptedSource in(
+  TypedLines in(
       {std::string(10000, ' ') + std::string(10000, '0') + "42 " + std::string(10000, 'x'),
        std::string(9998, '0') + "2.5", std::string(10000, '7')});
   Console typed(sink, in);
@@ -222,12 +196,7 @@ TEST_F(ConsoleFixture, LongEntriesAreRead) {
   float v = 0;
   readConsoleNumber(typed, v);
   EXPECT_EQ(v, 2.5f);
-  try {
-    readConsoleNumber(typed, n);
-    ADD_FAILURE() << "no failure for 10000 digits";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.code(), "F6100");
-  }
+  EXPECT_EQ(runTimeErrorOf([&] { readConsoleNumber(typed, n); }).code, "F6100");
 }
 
 struct MessageCase {
@@ -261,31 +230,24 @@ const MessageCase messageCases[] = {
 TEST_F(ConsoleFixture, FailureMessagesAreExact) {
   for (const MessageCase& c : messageCases) {
     SCOPED_TRACE(c.line);
-    ScriptedSource in({c.line});
+    TypedLines in({c.line});
     Console typed(sink, in);
     std::int32_t n = 0;
     float v = 0;
-    try {
+    const auto e = runTimeErrorOf([&] {
       if (c.integer) {
         readConsoleNumber(typed, n);
       } else {
         readConsoleNumber(typed, v);
       }
-      ADD_FAILURE() << "no failure";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(std::string_view(e.what()), c.what);
-    }
+    });
+    EXPECT_EQ(e.message, c.what);
   }
   std::int32_t n = 0;
-  try {
-    readConsoleNumber(console, n);
-    ADD_FAILURE() << "no failure at the end of input";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6501: READ(CON)\r\n- end of input: the console input ended "
-              "while a number was "
-              "awaited\r\n");
-  }
+  EXPECT_EQ(runTimeErrorOf([&] { readConsoleNumber(console, n); }).message,
+            "\r\nrun-time error F6501: READ(CON)\r\n- end of input: the console input ended "
+            "while a number was "
+            "awaited\r\n");
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ TEST(NumberFields, FaultsBecomeTheirRunTimeErrors) {
     const NumberFailure f =
         c.integer ? describeFailure(readNumberField<std::int32_t>(c.field, 0), "the entry")
                   : describeFailure(readNumberField<float>(c.field, 0), "the entry");
-    EXPECT_EQ(f.code, c.code);
+    EXPECT_EQ(failureCode(f.failure), c.code);
     EXPECT_EQ(f.reason, c.reason);
   }
 }

@@ -18,42 +18,21 @@
 #include <vector>
 
 #include "records/records.hpp"
+#include "tests/support/run_time_error.hpp"
+#include "tests/support/working_directory.hpp"
 
 namespace orma {
 namespace {
 
 namespace fs = std::filesystem;
 
+using test::readFile;
+using test::runTimeErrorOf;
+using test::writeFile;
+
 // Each test works in a fresh directory of its own, which is also the working directory, so
 // that files are named as the program names them.
-class FileFixture : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "orma-records-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
-
-  static void put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
- private:
-  fs::path dir_, previous_;
-};
+class FileFixture : public test::WorkingDirectory {};
 
 // ---------------------------------------------------------------- reading statements
 
@@ -64,9 +43,18 @@ struct Statement {
   std::string_view targets;  // "i" integer, "f" real, "aN" character of length N, blank-separated
 };
 
+// Where the statements read DAT1's bytes from: the file, or a channel over the same bytes in
+// memory, which must read exactly like it.
+enum class Source { file, memory };
+constexpr Source sources[] = {Source::file, Source::memory};
+
+std::string_view nameOf(Source source) { return source == Source::file ? "file" : "memory"; }
+
 // Reads the statements from DAT1, collecting what every target received.
-std::vector<Got> readStatements(const std::vector<Statement>& statements) {
-  TextFile file = openTextFile("DAT1");
+std::vector<Got> readStatements(const std::vector<Statement>& statements,
+                                Source source = Source::file) {
+  TextFile file =
+      source == Source::file ? openTextFile("DAT1") : textFileInMemory("DAT1", readFile("DAT1"));
   std::vector<Got> got;
   for (const Statement& s : statements) {
     const ParsedLayout parsed(s.notation);
@@ -137,9 +125,11 @@ const ReadCase readCases[] = {
 
 TEST_F(FileFixture, ReadsFieldsByTheReadingRules) {
   for (const ReadCase& c : readCases) {
-    SCOPED_TRACE(c.title);
-    put("DAT1", c.content);
-    EXPECT_EQ(readStatements(c.statements), c.got);
+    writeFile("DAT1", c.content);
+    for (const Source source : sources) {
+      SCOPED_TRACE(testing::Message() << c.title << ", from the " << nameOf(source));
+      EXPECT_EQ(readStatements(c.statements, source), c.got);
+    }
   }
 }
 
@@ -199,19 +189,16 @@ const ReadFault readFaults[] = {
 
 TEST_F(FileFixture, FaultyFieldsAndMissingLinesStopTheRead) {
   for (const ReadFault& c : readFaults) {
-    SCOPED_TRACE(testing::Message() << '"' << c.content << '"');
-    put("DAT1", c.content);
-    try {
-      readStatements(c.statements);
-      ADD_FAILURE() << "no failure";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(std::string_view(e.what()), c.what);
+    writeFile("DAT1", c.content);
+    for (const Source source : sources) {
+      SCOPED_TRACE(testing::Message() << '"' << c.content << "\" from the " << nameOf(source));
+      EXPECT_EQ(runTimeErrorOf([&] { readStatements(c.statements, source); }).message, c.what);
     }
   }
 }
 
 TEST_F(FileFixture, ReadsTheFirstCharactersOfALineIntoACharacterArray) {
-  put("DAT1", std::string(70, 'a') + "bcdefghij\r\n 2\r\n");
+  writeFile("DAT1", std::string(70, 'a') + "bcdefghij\r\n 2\r\n");
   TextFile file = openTextFile("DAT1");
   std::string buffer(75, '?');
   RecordReader reader(file, layout<"(80A1)">);
@@ -229,7 +216,7 @@ TEST_F(FileFixture, ReadsLongLinesAndManyLines) {
   content += "\n";
   constexpr int lineCount = 200000;
   for (int k = 1; k <= lineCount; ++k) content += std::to_string(k) + "\r\n";
-  put("DAT1", content);
+  writeFile("DAT1", content);
 
   TextFile file = openTextFile("DAT1");
   std::array<char, 3> head{};
@@ -266,7 +253,7 @@ TEST_F(FileFixture, RecordsEndWithCarriageReturnAndLineFeed) {
   writeRecords(file, layout<"(12X, I2, /)">, {7});
   writeRecords(file, layout<R"L(("абв"))L">);
   closeTextFile(file);
-  EXPECT_EQ(contents("RES"), std::string(12, ' ') + " 7\r\n\r\n" + std::string("абв"_cp) + "\r\n");
+  EXPECT_EQ(readFile("RES"), std::string(12, ' ') + " 7\r\n\r\n" + std::string("абв"_cp) + "\r\n");
 }
 
 TEST_F(FileFixture, ASecondShorterWriteLeavesNoTrailingLines) {
@@ -275,21 +262,21 @@ TEST_F(FileFixture, ASecondShorterWriteLeavesNoTrailingLines) {
     for (int k = 1; k <= lines; ++k) writeRecords(file, layout<"(I3)">, {k});
     closeTextFile(file);
   }
-  EXPECT_EQ(contents("RES"), "  1\r\n  2\r\n");
+  EXPECT_EQ(readFile("RES"), "  1\r\n  2\r\n");
 }
 
 TEST_F(FileFixture, WritingAfterReadingReplacesTheRestOfTheFile) {
-  put("DAT1", "a\nb\nc\n");
+  writeFile("DAT1", "a\nb\nc\n");
   TextFile file = openTextFile("DAT1");
   std::array<char, 1> c{};
   readRecords(file, layout<"(A1)">, std::span<char>(c));
   writeRecords(file, layout<R"L(("x"))L">);
   closeTextFile(file);
-  EXPECT_EQ(contents("DAT1"), "a\nx\r\n");
+  EXPECT_EQ(readFile("DAT1"), "a\nx\r\n");
 }
 
 TEST_F(FileFixture, AReopenedFileIsReadFromItsFirstLine) {
-  put("DAT1", "1\n2\n");
+  writeFile("DAT1", "1\n2\n");
   for (int pass = 0; pass < 2; ++pass) {
     TextFile file = openTextFile("DAT1");
     std::int32_t n = 0;
@@ -304,7 +291,7 @@ TEST_F(FileFixture, AChannelLeftOpenIsWrittenOutWhenDestroyed) {
     TextFile file = openTextFile("RES");
     writeRecords(file, layout<"(I2)">, {42});
   }
-  EXPECT_EQ(contents("RES"), "42\r\n");
+  EXPECT_EQ(readFile("RES"), "42\r\n");
 }
 
 TEST_F(FileFixture, AMovedChannelKeepsItsRecords) {
@@ -313,48 +300,33 @@ TEST_F(FileFixture, AMovedChannelKeepsItsRecords) {
   TextFile second = openTextFile("B");
   writeRecords(second, layout<"(I1)">, {2});
   second = std::move(first);  // B is written out and closed; second now carries A
-  EXPECT_EQ(contents("B"), "2\r\n");
+  EXPECT_EQ(readFile("B"), "2\r\n");
   writeRecords(second, layout<"(I1)">, {3});
   closeTextFile(second);
-  EXPECT_EQ(contents("A"), "1\r\n3\r\n");
+  EXPECT_EQ(readFile("A"), "1\r\n3\r\n");
 }
 
 TEST_F(FileFixture, ADirectoryIsNoTextFile) {
   fs::create_directory("RES");
-  try {
-    openTextFile("RES");
-    ADD_FAILURE() << "a directory was opened";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6414: OPEN(RES)\r\n- RES is a directory, not a text file\r\n");
-  }
+  EXPECT_EQ(runTimeErrorOf([] { openTextFile("RES"); }).message,
+            "\r\nrun-time error F6414: OPEN(RES)\r\n- RES is a directory, not a text file\r\n");
 }
 
 TEST_F(FileFixture, AFileThatCannotBeCreatedFailsToOpen) {
-  try {
-    openTextFile("missing/RES");
-    ADD_FAILURE() << "opened";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6414: OPEN(missing/RES)\r\n- the file can be neither opened nor "
-              "created: No such "
-              "file or directory\r\n");
-  }
+  EXPECT_EQ(runTimeErrorOf([] { openTextFile("missing/RES"); }).message,
+            "\r\nrun-time error F6414: OPEN(missing/RES)\r\n- the file can be neither opened nor "
+            "created: No such "
+            "file or directory\r\n");
 }
 
 TEST_F(FileFixture, AFullDeviceRefusesTheWrite) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TextFile file = openTextFile("/dev/full");
   writeRecords(file, layout<"(I2)">, {1});
-  try {
-    closeTextFile(file);
-    ADD_FAILURE() << "the write was not refused";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(std::string_view(e.what()),
-              "\r\nrun-time error F6422: WRITE(/dev/full)\r\n- the system refused to write "
-              "/dev/full: No space left on "
-              "device\r\n");
-  }
+  EXPECT_EQ(runTimeErrorOf([&] { closeTextFile(file); }).message,
+            "\r\nrun-time error F6422: WRITE(/dev/full)\r\n- the system refused to write "
+            "/dev/full: No space left on "
+            "device\r\n");
 }
 
 // A file size limit refuses writes for every user, also for the superuser. Runs in a child
@@ -363,15 +335,13 @@ TEST_F(FileFixture, AFullDeviceRefusesTheWrite) {
   ::signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{1000, 1000};
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  try {
+  const auto e = runTimeErrorOf([] {
     TextFile file = openTextFile("RES");
     for (int k = 0; k < 100; ++k) writeRecords(file, layout<"(I80)">, {k});
     closeTextFile(file);
-  } catch (const RunTimeError& e) {
-    std::fputs(e.what(), stderr);
-    std::_Exit(e.code() == "F6422" && e.operation() == "WRITE" ? 0 : 1);
-  }
-  std::_Exit(2);
+  });
+  std::fputs(e.message.c_str(), stderr);
+  std::_Exit(e.code == "F6422" && e.operation == "WRITE" ? 0 : 1);
 }
 
 TEST_F(FileFixture, AFileSizeLimitRefusesTheWrite) {
@@ -401,42 +371,48 @@ void asUnprivilegedUser(const std::function<void()>& body) {
 
 TEST_F(FileFixture, AReadOnlyFileIsReadButNotWritten) {
   asUnprivilegedUser([] {
-    put("DAT1", "5\n");
+    writeFile("DAT1", "5\n");
     fs::permissions("DAT1", fs::perms::owner_read);
     TextFile file = openTextFile("DAT1");
     std::int32_t n = 0;
     readRecords(file, layout<"(I1)">, n);
     EXPECT_EQ(n, 5);
-    try {
-      writeRecords(file, layout<"(I1)">, {1});
-      ADD_FAILURE() << "written";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.code(), "F6422");
-      EXPECT_EQ(e.operation(), "WRITE");
-    }
+    const auto e = runTimeErrorOf([&] { writeRecords(file, layout<"(I1)">, {1}); });
+    EXPECT_EQ(e.code, "F6422");
+    EXPECT_EQ(e.operation, "WRITE");
     closeTextFile(file);
-    EXPECT_EQ(contents("DAT1"), "5\n");
+    EXPECT_EQ(readFile("DAT1"), "5\n");
   });
 }
 
 TEST_F(FileFixture, AWriteOnlyFileIsWrittenButNotRead) {
   asUnprivilegedUser([] {
-    put("RES", "old\n");
+    writeFile("RES", "old\n");
     fs::permissions("RES", fs::perms::owner_write);
     TextFile file = openTextFile("RES");
     std::int32_t n = 0;
-    try {
-      readRecords(file, layout<"(I1)">, n);
-      ADD_FAILURE() << "read";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.code(), "F6501");
-      EXPECT_EQ(e.reason(), "RES could be opened for writing only, so nothing can be read from it");
-    }
+    const auto e = runTimeErrorOf([&] { readRecords(file, layout<"(I1)">, n); });
+    EXPECT_EQ(e.code, "F6501");
+    EXPECT_EQ(e.reason, "RES could be opened for writing only, so nothing can be read from it");
     writeRecords(file, layout<"(I1)">, {1});
     closeTextFile(file);
     fs::permissions("RES", fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(contents("RES"), "1\r\n");
+    EXPECT_EQ(readFile("RES"), "1\r\n");
   });
+}
+
+TEST(MemoryChannel, IsReadLikeAFileAndRefusesWrites) {
+  TextFile file = textFileInMemory("DAT1", "12\r\n34");
+  std::int32_t n = 0;
+  readRecords(file, layout<"(I2)">, n);
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(runTimeErrorOf([&] { writeRecords(file, layout<"(I1)">, {1}); }).message,
+            "\r\nrun-time error F6422: WRITE(DAT1)\r\n- DAT1 could be opened for reading only, so "
+            "nothing can be written to it\r\n");
+  readRecords(file, layout<"(I2)">, n);
+  EXPECT_EQ(n, 34);
+  closeTextFile(file);
+  EXPECT_THROW(readRecords(file, layout<"(I2)">, n), std::logic_error);
 }
 
 }  // namespace

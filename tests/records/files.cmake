@@ -1,8 +1,7 @@
 # The catalogue and report files.
 orma_test(orma_files_tests
   catalogue_test.cpp
-  report_test.cpp
-  working_directory.hpp)
-target_link_libraries(orma_files_tests PRIVATE orma_files)
+  report_test.cpp)
+target_link_libraries(orma_files_tests PRIVATE orma_files orma_test_support)
 target_compile_definitions(orma_files_tests PRIVATE
   ORMA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")

@@ -8,30 +8,24 @@
 
 #include "records/catalogue.hpp"
 #include "records/report.hpp"
-#include "tests/records/working_directory.hpp"
+#include "tests/support/catalogue_lines.hpp"
+#include "tests/support/console_fakes.hpp"
+#include "tests/support/run_time_error.hpp"
+#include "tests/support/working_directory.hpp"
 
 namespace orma {
 namespace {
 
-using testing::catalogueText;
-using testing::fileRecords;
-using testing::materialLine;
-using testing::plainHeader;
-using testing::readFile;
-using testing::sourceDirectory;
-using testing::writeFile;
-
-class NullSink final : public ConsoleSink {
- public:
-  void write(std::string_view) override {}
-};
-class NoInput final : public ConsoleSource {
- public:
-  std::optional<std::string> readLine() override { return std::nullopt; }
-};
+using test::catalogueText;
+using test::fileRecords;
+using test::materialLine;
+using test::plainHeader;
+using test::readFile;
+using test::sourceDirectory;
+using test::writeFile;
 
 /// A report written in its own directory from a loaded catalogue and results set by the test.
-class ReportFile : public testing::WorkingDirectory {
+class ReportFile : public test::WorkingDirectory {
  protected:
   void SetUp() override {
     WorkingDirectory::SetUp();
@@ -45,8 +39,8 @@ class ReportFile : public testing::WorkingDirectory {
     result.Iv = 49;
   }
   void loadCatalogue() {
-    NullSink sink;
-    NoInput input;
+    test::RecordingSink sink;
+    test::TypedLines input;
     Console console(sink, input);
     loadMaterialCatalog(console, catalog, [](std::string_view) {});
   }
@@ -127,9 +121,11 @@ TEST_F(ReportFile, MaterialBlockNamesTheEntryTheCalculationUsed) {
   // Lines numbered 14 down to 1: line 7 + N holds material 15 - N, not N.
   std::vector<std::string> lines = plainHeader();
   for (int n = 14; n >= 1; --n)
-    lines.push_back(materialLine(std::to_string(n), "ИМЯ " + std::to_string(n),
-                                 std::to_string(100 * n), std::to_string(n) + ".0",
-                                 std::to_string(1000 + n)));
+    lines.push_back(materialLine({.number = std::to_string(n),
+                                  .name = "ИМЯ " + std::to_string(n),
+                                  .G = std::to_string(100 * n),
+                                  .E = std::to_string(n) + ".0",
+                                  .Cpr = std::to_string(1000 + n)}));
   writeFile("DAT1", catalogueText(lines));
   loadCatalogue();
   wall.material = 3;
@@ -156,16 +152,11 @@ TEST_F(ReportFile, ReplacesAnOlderLongerReport) {
 
 TEST_F(ReportFile, ReportThatCannotBeCreatedStopsBeforeWriting) {
   std::filesystem::create_directory("RES");
-  try {
-    writeReport(result, wall, catalog);
-    FAIL() << "no run-time error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.operation(), "OPEN");
-    EXPECT_EQ(e.file(), "RES");
-    const std::string message = e.what();
-    EXPECT_NE(message.find(": OPEN("), std::string::npos) << message;
-    EXPECT_NE(message.find("RES"), std::string::npos) << message;
-  }
+  const auto e = test::runTimeErrorOf([&] { writeReport(result, wall, catalog); });
+  EXPECT_EQ(e.operation, "OPEN");
+  EXPECT_EQ(e.file, "RES");
+  EXPECT_NE(e.message.find(": OPEN("), std::string::npos) << e.message;
+  EXPECT_NE(e.message.find("RES"), std::string::npos) << e.message;
   EXPECT_TRUE(std::filesystem::is_empty("RES"));
 }
 
@@ -179,12 +170,8 @@ TEST_F(ReportFile, MissingOrShortCatalogueStopsAfterTheHeaderBox) {
       text.resize(static_cast<std::size_t>(lines));
       writeFile("DAT1", catalogueText(text));
     }
-    try {
-      writeReport(result, wall, catalog);
-      ADD_FAILURE() << "no run-time error";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(std::string(e.what()).find("run-time error F6501: READ(DAT1)"), 2u) << e.what();
-    }
+    const auto e = test::runTimeErrorOf([&] { writeReport(result, wall, catalog); });
+    EXPECT_EQ(e.message.find("run-time error F6501: READ(DAT1)"), 2u) << e.message;
     const std::vector<std::string> records = written();
     ASSERT_EQ(records.size(), 19u);
     EXPECT_EQ(records[0], "");
@@ -201,15 +188,10 @@ TEST_F(ReportFile, RefusedWriteStopsWithWriteError) {
   rlimit small = previous;
   small.rlim_cur = 1000;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::string message;
-  try {
-    writeReport(result, wall, catalog);
-  } catch (const RunTimeError& e) {
-    message = e.what();
-  }
+  const auto e = test::runTimeErrorOf([&] { writeReport(result, wall, catalog); });
   setrlimit(RLIMIT_FSIZE, &previous);
   std::signal(SIGXFSZ, previousHandler);
-  EXPECT_NE(message.find(": WRITE(RES)"), std::string::npos) << message;
+  EXPECT_NE(e.message.find(": WRITE(RES)"), std::string::npos) << e.message;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "terminal/command.hpp"
 #include "terminal/signals.hpp"
+#include "tests/support/temporary_folder.hpp"
 
 namespace orma {
 namespace {
@@ -26,13 +27,7 @@ const std::string ignoredAtStart = [] {
 
 class RunCommand : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/orma-command-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string file(const char* name) const { return dir_ + "/" + name; }
+  std::string file(const char* name) const { return (folder_ / name).string(); }
   static bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
   static std::string read(const std::string& path) {
     std::ifstream in(path);
@@ -40,7 +35,7 @@ class RunCommand : public testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::string dir_;
+  test::TemporaryFolder folder_{"orma-command"};
 };
 
 TEST_F(RunCommand, StartsTheCommandAndWaitsForIt) {

@@ -1,0 +1,228 @@
+// Reading numeric fields and typed entries, and the run-time errors of those that are no numbers.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "records/editing.hpp"
+
+namespace orma {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a digit of bases up to 36; -1 when it is none.
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return -1;
+}
+
+template <class T>
+NumberReading<T> faultAt(NumberFault fault, std::string_view field, std::size_t i) {
+  NumberReading<T> r;
+  r.fault = fault;
+  r.offset = i;
+  r.offending = i < field.size() ? field[i] : '\0';
+  return r;
+}
+
+}  // namespace
+
+NumberReading<std::int32_t> readIntegerField(std::string_view field) {
+  constexpr std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
+  bool negative = false, signSeen = false, anyDigit = false, tooLarge = false;
+  std::uint64_t magnitude = 0;
+  unsigned base = 10;
+  std::size_t hashAt = 0;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (isBlank(c)) continue;
+    if ((c == '+' || c == '-') && !signSeen && !anyDigit && base == 10) {
+      signSeen = true;
+      negative = c == '-';
+      continue;
+    }
+    if (c == '#' && base == 10 && anyDigit) {
+      if (tooLarge || magnitude < 2 || magnitude > 36)
+        return faultAt<std::int32_t>(NumberFault::badBase, field, i);
+      base = static_cast<unsigned>(magnitude);
+      hashAt = i;
+      magnitude = 0;
+      anyDigit = false;
+      continue;
+    }
+    const int d = base == 10 ? (isDigit(c) ? c - '0' : -1) : digitValue(c);
+    if (d < 0 || static_cast<unsigned>(d) >= base)
+      return faultAt<std::int32_t>(NumberFault::badCharacter, field, i);
+    anyDigit = true;
+    if (!tooLarge) {
+      magnitude = magnitude * base + static_cast<unsigned>(d);
+      tooLarge = magnitude > largest;
+    }
+  }
+  if (base != 10 && !anyDigit)
+    return faultAt<std::int32_t>(NumberFault::missingDigits, field, hashAt);
+  if (tooLarge) return faultAt<std::int32_t>(NumberFault::tooLarge, field, 0);
+  NumberReading<std::int32_t> r;
+  const auto m = static_cast<std::int32_t>(magnitude);
+  r.value = negative ? -m : m;
+  return r;
+}
+
+namespace {
+
+// What the characters of a real field say: the sign, the significant digits without leading
+// zeros, whether a point stood among them and how many digits followed it, and the exponent.
+struct RealText {
+  bool negative = false;
+  std::string mantissa;
+  bool pointSeen = false;
+  long fractionDigits = 0;
+  long exponent = 0;
+};
+
+// Reads the characters in order: sign, mantissa, then an exponent letter or sign and digits.
+// Gives the reading that names a fault, or one without a fault.
+NumberReading<float> scanRealField(std::string_view field, RealText& text) {
+  constexpr long exponentLimit = 1000000;
+  enum class Part { sign, mantissa, exponentStart, exponentDigits } part = Part::sign;
+  bool exponentNegative = false, exponentDigit = false, anyMantissaDigit = false;
+  std::size_t exponentAt = 0;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (isBlank(c)) continue;
+    switch (part) {
+      case Part::sign:
+        part = Part::mantissa;
+        if (c == '+' || c == '-') {
+          text.negative = c == '-';
+          continue;
+        }
+        [[fallthrough]];
+      case Part::mantissa:
+        if (isDigit(c)) {
+          anyMantissaDigit = true;
+          if (c != '0' || !text.mantissa.empty()) text.mantissa += c;
+          if (text.pointSeen) ++text.fractionDigits;
+          continue;
+        }
+        if (c == '.' && !text.pointSeen) {
+          text.pointSeen = true;
+          continue;
+        }
+        if (anyMantissaDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
+          part = Part::exponentStart;
+          exponentAt = i;
+          continue;
+        }
+        if (anyMantissaDigit && (c == '+' || c == '-')) {
+          part = Part::exponentDigits;
+          exponentAt = i;
+          exponentNegative = c == '-';
+          continue;
+        }
+        return faultAt<float>(NumberFault::badCharacter, field, i);
+      case Part::exponentStart:
+        part = Part::exponentDigits;
+        if (c == '+' || c == '-') {
+          exponentNegative = c == '-';
+          continue;
+        }
+        [[fallthrough]];
+      case Part::exponentDigits:
+        if (!isDigit(c)) return faultAt<float>(NumberFault::badCharacter, field, i);
+        exponentDigit = true;
+        text.exponent = std::min(text.exponent * 10 + (c - '0'), exponentLimit);
+        continue;
+    }
+  }
+  if ((part == Part::exponentStart || part == Part::exponentDigits) && !exponentDigit)
+    return faultAt<float>(NumberFault::missingDigits, field, exponentAt);
+  if (exponentNegative) text.exponent = -text.exponent;
+  return {};
+}
+
+// The value of what was read, rounded once to the nearest single-precision real.
+NumberReading<float> realValue(const RealText& text, std::string_view field, int impliedDecimals) {
+  NumberReading<float> r;
+  const float zero = text.negative ? -0.0f : 0.0f;
+  if (text.mantissa.empty()) {
+    r.value = zero;
+    return r;
+  }
+  const long scale = text.exponent - (text.pointSeen ? text.fractionDigits : impliedDecimals);
+  const long magnitudeExponent = static_cast<long>(text.mantissa.size()) + scale;  // |v| < 10^this
+  if (magnitudeExponent > 40) return faultAt<float>(NumberFault::tooLarge, field, 0);
+  if (magnitudeExponent < -50) {
+    r.value = zero;
+    return r;
+  }
+  // Digits and a power of ten, no decimal point: the text means the same in every locale.
+  const std::string digits = text.mantissa + 'e' + std::to_string(scale);
+  const float v = std::strtof(digits.c_str(), nullptr);
+  if (std::isinf(v)) return faultAt<float>(NumberFault::tooLarge, field, 0);
+  r.value = text.negative ? -v : v;
+  return r;
+}
+
+}  // namespace
+
+NumberReading<float> readRealField(std::string_view field, int impliedDecimals) {
+  RealText text;
+  const NumberReading<float> scanned = scanRealField(field, text);
+  if (scanned.fault != NumberFault::none) return scanned;
+  return realValue(text, field, impliedDecimals);
+}
+
+namespace {
+
+NumberFailure failureOf(NumberFault fault, char offending, bool integer, std::string_view subject) {
+  const Failure failure = !integer                         ? Failure::notAReal
+                          : fault == NumberFault::tooLarge ? Failure::integerTooLarge
+                                                           : Failure::notAnInteger;
+  std::string reason(subject);
+  switch (fault) {
+    case NumberFault::tooLarge:
+      reason += integer ? " holds a number beyond 2147483647 in magnitude"
+                        : " holds a number too large for a single-precision real";
+      break;
+    case NumberFault::badBase: reason += " gives a base before '#' that is not 2 to 36"; break;
+    case NumberFault::missingDigits:
+      reason += integer ? " has no digits after '#'" : " has an exponent without digits";
+      break;
+    case NumberFault::none:
+    case NumberFault::badCharacter:
+      reason += " holds " + describeCharacter(offending) + ", which is not part of " +
+                (integer ? "an integer" : "a real number");
+      break;
+  }
+  return {failure, reason};
+}
+
+}  // namespace
+
+NumberFailure describeFailure(const NumberReading<std::int32_t>& reading,
+                              std::string_view subject) {
+  return failureOf(reading.fault, reading.offending, true, subject);
+}
+
+NumberFailure describeFailure(const NumberReading<float>& reading, std::string_view subject) {
+  return failureOf(reading.fault, reading.offending, false, subject);
+}
+
+std::string describeCharacter(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b >= 0x20 && b < 0x7F) return std::string("'") + c + "'";
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string s = "the byte 0x";
+  s += hex[b >> 4];
+  s += hex[b & 0xF];
+  return s;
+}
+
+}  // namespace orma
