@@ -55,7 +55,8 @@ struct NumberReading {
 };
 
 /// An integer field: blanks and tabs ignored, an optional sign, then decimal digits or
-/// base#digits (base 2 to 36, digits 0-9 and letters); empty (or a lone sign) is 0.
+/// base#digits (base 2 to 36, then one or more digits of that base, 0-9 and letters, with no
+/// sign and no second '#'); empty (or a lone sign) is 0.
 NumberReading<std::int32_t> readIntegerField(std::string_view field);
 
 /// A real field: blanks and tabs ignored, an optional sign, digits with an optional point, an

@@ -274,10 +274,24 @@ constexpr IntegerFieldCase integerFieldCases[] = {
     {"1#0", 0, NumberFault::badBase, 1},
     {"37#1", 0, NumberFault::badBase, 2},
     {"16#", 0, NumberFault::missingDigits, 2},
+    // Base 10 written out follows the same rules as every other base: after '#' only digits.
+    {"10#5", 5, NumberFault::none, 0},
+    {"-10#5", -5, NumberFault::none, 0},
+    {"0 10 # 1 2", 12, NumberFault::none, 0},
+    {"10#", 0, NumberFault::missingDigits, 2},
+    {"10#  ", 0, NumberFault::missingDigits, 2},
+    {"10#+5", 0, NumberFault::badCharacter, 3},
+    {"10#-5", 0, NumberFault::badCharacter, 3},
+    {"10#10#5", 0, NumberFault::badCharacter, 5},
+    {"10#A", 0, NumberFault::badCharacter, 3},
+    {"16#+F", 0, NumberFault::badCharacter, 3},
+    {"2#10#1", 0, NumberFault::badCharacter, 4},
+    {"-#5", 0, NumberFault::badCharacter, 1},
     {"2147483648", 0, NumberFault::tooLarge, 0},
     {"-2147483648", 0, NumberFault::tooLarge, 0},
     {"99999999999999999999999", 0, NumberFault::tooLarge, 0},
     {"16#80000000", 0, NumberFault::tooLarge, 0},
+    {"10#2147483648", 0, NumberFault::tooLarge, 0},
     {"99999999999x", 0, NumberFault::badCharacter, 11},  // the wrong character is named first
 };
 
