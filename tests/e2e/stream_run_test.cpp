@@ -59,6 +59,22 @@ TEST(StreamRun, ChartShownAgainChangesNothingInTheReport) {
   EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
 }
 
+TEST(StreamRun, CatalogueEditedAtTheChartPauseLeavesTheReportWhole) {
+  // A command at the chart's pause replaces DAT1 with one whose number and value fields hold
+  // letters; the report still names and describes the material that was calculated.
+  std::string edited = catalogueWith(8, 2, "x1");
+  auto lines = fileRecords(edited);
+  lines[8].replace(26, 4, "2y00");
+  edited = catalogueText(lines);
+  Workplace place;
+  place.write("DAT1.edited", edited);
+  const Outcome run = runStream(place, "\n\n\n1\n0\n.12\n0\ncp DAT1.edited DAT1\n0\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(place.read("DAT1"), edited) << "the command ran";
+  EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+}
+
 TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
   // Names and header lines holding a terminal title sequence, BEL, CR and NUL.
   std::string hostile = catalogueWith(1, 2, "\x1b]2;owned\x07\r\x1b[2J");
