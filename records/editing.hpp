@@ -87,8 +87,9 @@ struct NumberFailure {
 NumberFailure describeFailure(const NumberReading<std::int32_t>& reading, std::string_view subject);
 NumberFailure describeFailure(const NumberReading<float>& reading, std::string_view subject);
 
-/// A character for a message: a printable ASCII character in quotes as it is ('a'), any other
-/// byte as its code (the byte 0x1B).
+/// A character for a message (UTF-8): a printable ASCII character in quotes as it is ('a'), a
+/// code page 866 letter or sign beyond ASCII in quotes as UTF-8 with its code ('ж' (byte 0xA6)),
+/// a control byte or the no-break space by its code alone (the byte 0x1B).
 std::string describeCharacter(char c);
 
 }  // namespace orma

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "records/cp866.hpp"
 #include "records/editing.hpp"
 
 namespace orma {
@@ -220,13 +221,17 @@ NumberFailure describeFailure(const NumberReading<float>& reading, std::string_v
 }
 
 std::string describeCharacter(char c) {
+  constexpr unsigned char firstBeyondAscii = 0x80, noBreakSpace = 0xFF;
   const auto b = static_cast<unsigned char>(c);
   if (b >= 0x20 && b < 0x7F) return std::string("'") + c + "'";
   static constexpr char hex[] = "0123456789ABCDEF";
-  std::string s = "the byte 0x";
-  s += hex[b >> 4];
-  s += hex[b & 0xF];
-  return s;
+  const std::string code = {'0', 'x', hex[b >> 4], hex[b & 0xF]};
+  // A letter or sign beyond ASCII is shown as it was typed; controls and the no-break space,
+  // which would show as nothing or a blank, by their code alone.
+  if (b < firstBeyondAscii || b == noBreakSpace) return "the byte " + code;
+  std::string s = "'";
+  appendUtf8(s, cp866Unicode[b]);
+  return s + "' (byte " + code + ")";
 }
 
 }  // namespace orma

@@ -407,12 +407,29 @@ TEST(NumberFields, FaultsBecomeTheirRunTimeErrors) {
 }
 
 TEST(NumberFields, MessagesShowCharactersSafely) {
-  EXPECT_EQ(describeCharacter('a'), "'a'");
-  EXPECT_EQ(describeCharacter(','), "','");
-  EXPECT_EQ(describeCharacter('\x1B'), "the byte 0x1B");
-  EXPECT_EQ(describeCharacter('\0'), "the byte 0x00");
-  EXPECT_EQ(describeCharacter('\x7F'), "the byte 0x7F");
-  EXPECT_EQ(describeCharacter('\xA0'), "the byte 0xA0");
+  struct Case {
+    char c;
+    std::string_view shown;
+  };
+  constexpr Case cases[] = {
+      {'a', "'a'"},
+      {',', "','"},
+      {'\x1B', "the byte 0x1B"},
+      {'\0', "the byte 0x00"},
+      {'\x7F', "the byte 0x7F"},
+      // Letters and signs beyond ASCII as they were typed, in UTF-8, with their code.
+      {'\xA0', "'а' (byte 0xA0)"},
+      {'\x86', "'Ж' (byte 0x86)"},
+      {'\xEF', "'я' (byte 0xEF)"},
+      {'\xF0', "'Ё' (byte 0xF0)"},
+      {'\xB3', "'│' (byte 0xB3)"},
+      {'\xFC', "'№' (byte 0xFC)"},
+      {'\xFF', "the byte 0xFF"},  // a no-break space, which would show as a blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+    EXPECT_EQ(describeCharacter(c.c), c.shown);
+  }
 }
 
 }  // namespace
