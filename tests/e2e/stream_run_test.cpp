@@ -75,6 +75,40 @@ TEST(StreamRun, CatalogueEditedAtTheChartPauseLeavesTheReportWhole) {
   EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
 }
 
+TEST(StreamRun, PauseLinesRunAsTheyWereTyped) {
+  struct Case {
+    const char* what;
+    std::string line;                 // typed at the title pause, without its line end
+    std::vector<std::string> exist;   // files in the workplace afterwards
+    std::vector<std::string> absent;  // files not there afterwards
+  };
+  const Case cases[] = {
+      {"a CR ends the line", "touch A\rB", {"A"}, {"A♪B", "A\rB"}},
+      {"lines ended by CR alone: the first one", "touch C\rtouch D\r", {"C"}, {"D"}},
+      // Bytes that form no character make no pattern: "AxyB" is not what was typed.
+      {"bytes that are not UTF-8",
+       "rm -f A\xFF\xFE"
+       "B",
+       {"AxyB"},
+       {}},
+      {"an overlong slash",
+       "touch E\xC0\xAF"
+       "F",
+       {"EF"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    place.write("AxyB", "");
+    const Outcome run = runStream(place, c.line + "\n" + standardAnswers().substr(1));
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& name : c.exist) EXPECT_TRUE(place.exists(name)) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(place.exists(name)) << name;
+    EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+  }
+}
+
 TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
   // Names and header lines holding a terminal title sequence, BEL, CR and NUL.
   std::string hostile = catalogueWith(1, 2, "\x1b]2;owned\x07\r\x1b[2J");
