@@ -27,8 +27,9 @@ struct CommandHost {
 /// The longest line a pause prompt keeps: a buffer of 128 characters, its line end included.
 inline constexpr std::size_t pauseLineLength = 127;
 
-/// Shows `text` (code page 866) on a line of its own, waits for one line of input and runs it
-/// as a command when, after trailing blanks and tabs are cut, two or more characters remain.
+/// Shows `text` (code page 866) on a line of its own, waits for one line of input (a CR or LF
+/// inside it ends it there) and runs it as a command when, after trailing blanks and tabs are
+/// cut, two or more characters remain.
 /// The command's outcome is ignored. The console's open-line state is left as it was.
 void pausePrompt(Console& console, std::string_view text, const CommandHost& commands);
 

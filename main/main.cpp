@@ -1,5 +1,9 @@
 // orma: the program's entry. On a terminal the screen model is shown and typed into; otherwise
 // the console dialogue runs over standard input and output.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -112,9 +116,40 @@ void writeError(StreamOutput& output, const std::string& message) {
   std::fflush(stderr);
 }
 
+/// Standard input, output and error that the process was started without are opened on
+/// /dev/null before anything else takes their numbers: a closed input then reads as its end, a
+/// closed output takes what is written, and no file or pipe of the program is taken for one.
+void openClosedStandardDescriptors() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", O_RDWR);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+/// Runs the program. However the run ends, a console line still open gets its final CR LF
+/// first; should that write fail too, what ended the run is what is reported.
+void runToTheEnd(Program& program) {
+  try {
+    runProgram(program);
+  } catch (...) {
+    try {
+      program.console.finish();
+    } catch (const std::exception&) {
+      // the console is gone; the end of the run is reported all the same
+    }
+    throw;
+  }
+  program.console.finish();
+}
+
 }  // namespace
 
 int main() {
+  openClosedStandardDescriptors();
   installSignalHandlers();
   // A file-size limit then refuses the write (and the run stops with its message) instead of
   // killing the process.
@@ -135,8 +170,7 @@ int main() {
         terminal->handOver(run);
       };
       Program program{display, console, commands};
-      runProgram(program);
-      console.finish();
+      runToTheEnd(program);
       terminal.reset();
       // The run's last screen goes with the terminal session; the stop message stays on the
       // normal screen.
@@ -147,8 +181,7 @@ int main() {
       StreamSource source(sink);
       Console console(sink, source);
       Program program{display, console, systemCommands()};
-      runProgram(program);
-      console.finish();
+      runToTheEnd(program);
       sink.flush();
     }
     std::fflush(stdout);

@@ -24,7 +24,7 @@ constexpr RecordLayout tableRow = layout<R"L((1X, I2, ".│", 1X, A13, 2X, "│"
                                          R"L( 7X, F5.1, 6X, "│", 6X, F5.0, 7X, "│"))L">;
 
 constexpr RecordLayout headerSkip = layout<R"L((/, /, /, /, /, /))L">;
-constexpr RecordLayout nameLine = layout<R"L((1X, I2, 3X, A13))L">;
+constexpr RecordLayout nameLine = layout<R"L((6X, A13))L">;
 
 constexpr std::string_view cataloguePause = "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""_cp;
 
@@ -81,12 +81,8 @@ void reloadMaterialNames(MaterialNames& names) {
 
 void reloadMaterialNames(TextFile& file, MaterialNames& names) {
   readRecords(file, headerSkip);
-  for (int line = 1; line <= materialCount; ++line) {
-    std::int32_t k = 0;
-    std::array<char, 13> name{};
-    readRecords(file, nameLine, k, std::span<char>(name));
-    if (namesEntry(k)) names[static_cast<std::size_t>(k)] = name;
-  }
+  for (std::size_t i = 1; i < names.size(); ++i)
+    readRecords(file, nameLine, std::span<char>(names[i]));
 }
 
 }  // namespace orma

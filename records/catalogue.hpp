@@ -24,9 +24,9 @@ void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
 void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause);
 
-/// Reads the names of "DAT1" again, each under the number on its own line, so that name K is
-/// the name of the entry the catalogue loaded for K; numbers outside 1 to 14 are ignored and a
-/// name no line gives keeps what it held. A missing or short "DAT1" throws RunTimeError F6501.
+/// Reads the names of "DAT1" again by line position: name I is columns 7-19 of line 7 + I.
+/// No number is read, so no field of the file can fail; a missing or short "DAT1" throws
+/// RunTimeError F6501.
 void reloadMaterialNames(MaterialNames& names);
 /// The same from a catalogue channel already open at its first line, which is left open.
 void reloadMaterialNames(TextFile& file, MaterialNames& names);

@@ -1,4 +1,5 @@
 // The console channel: carriage control, the open-line state, and numbers typed at a prompt.
+#include <algorithm>
 #include <string>
 
 #include "records/editing.hpp"
@@ -37,6 +38,12 @@ void Console::writeLine(std::string_view text) {
   out_.write(out);
 }
 
+std::optional<std::string> Console::readLine() {
+  std::optional<std::string> line = in_.readLine();
+  if (line) line->resize(std::min(line->size(), line->find_first_of("\r\n")));
+  return line;
+}
+
 void Console::endOpenLine() {
   if (!lineOpen_) return;
   out_.write(lineEnd);
@@ -68,12 +75,11 @@ template <class Target>
 void readNumber(Console& channel, Target& target) {
   channel.endOpenLine();
   for (;;) {
-    const std::optional<std::string> line = channel.source().readLine();
+    const std::optional<std::string> line = channel.readLine();
     if (!line)
       entryFault(Failure::endOfFile,
                  "end of input: the console input ended while a number was awaited");
-    // A line end left in the line ends the line there.
-    const std::string_view s = std::string_view(*line).substr(0, line->find_first_of("\r\n"));
+    const std::string_view s = *line;
     std::size_t i = 0;
     while (i < s.size() && isBlank(s[i])) ++i;
     if (i == s.size()) continue;             // an empty line: keep waiting for the value

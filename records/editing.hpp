@@ -55,7 +55,8 @@ struct NumberReading {
 };
 
 /// An integer field: blanks and tabs ignored, an optional sign, then decimal digits or
-/// base#digits (base 2 to 36, digits 0-9 and letters); empty (or a lone sign) is 0.
+/// base#digits (base 2 to 36, then one or more digits of that base, 0-9 and letters, with no
+/// sign and no second '#'); empty (or a lone sign) is 0.
 NumberReading<std::int32_t> readIntegerField(std::string_view field);
 
 /// A real field: blanks and tabs ignored, an optional sign, digits with an optional point, an
@@ -86,8 +87,9 @@ struct NumberFailure {
 NumberFailure describeFailure(const NumberReading<std::int32_t>& reading, std::string_view subject);
 NumberFailure describeFailure(const NumberReading<float>& reading, std::string_view subject);
 
-/// A character for a message: a printable ASCII character in quotes as it is ('a'), any other
-/// byte as its code (the byte 0x1B).
+/// A character for a message (UTF-8): a printable ASCII character in quotes as it is ('a'), a
+/// code page 866 letter or sign beyond ASCII in quotes as UTF-8 with its code ('ж' (byte 0xA6)),
+/// a control byte or the no-break space by its code alone (the byte 0x1B).
 std::string describeCharacter(char c);
 
 }  // namespace orma

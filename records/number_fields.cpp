@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "records/cp866.hpp"
 #include "records/editing.hpp"
 
 namespace orma {
@@ -37,26 +38,30 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
   constexpr std::uint64_t largest = std::numeric_limits<std::int32_t>::max();
   bool negative = false, signSeen = false, anyDigit = false, tooLarge = false;
   std::uint64_t magnitude = 0;
+  // Until a '#' the digits are decimal and may turn out to be a base; after it they are digits
+  // of that base only (base 10 written out included): no sign, no second '#'.
+  bool baseGiven = false;
   unsigned base = 10;
   std::size_t hashAt = 0;
   for (std::size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
     if (isBlank(c)) continue;
-    if ((c == '+' || c == '-') && !signSeen && !anyDigit && base == 10) {
+    if ((c == '+' || c == '-') && !signSeen && !anyDigit && !baseGiven) {
       signSeen = true;
       negative = c == '-';
       continue;
     }
-    if (c == '#' && base == 10 && anyDigit) {
+    if (c == '#' && !baseGiven && anyDigit) {
       if (tooLarge || magnitude < 2 || magnitude > 36)
         return faultAt<std::int32_t>(NumberFault::badBase, field, i);
+      baseGiven = true;
       base = static_cast<unsigned>(magnitude);
       hashAt = i;
       magnitude = 0;
       anyDigit = false;
       continue;
     }
-    const int d = base == 10 ? (isDigit(c) ? c - '0' : -1) : digitValue(c);
+    const int d = baseGiven ? digitValue(c) : (isDigit(c) ? c - '0' : -1);
     if (d < 0 || static_cast<unsigned>(d) >= base)
       return faultAt<std::int32_t>(NumberFault::badCharacter, field, i);
     anyDigit = true;
@@ -65,7 +70,7 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
       tooLarge = magnitude > largest;
     }
   }
-  if (base != 10 && !anyDigit)
+  if (baseGiven && !anyDigit)
     return faultAt<std::int32_t>(NumberFault::missingDigits, field, hashAt);
   if (tooLarge) return faultAt<std::int32_t>(NumberFault::tooLarge, field, 0);
   NumberReading<std::int32_t> r;
@@ -216,13 +221,17 @@ NumberFailure describeFailure(const NumberReading<float>& reading, std::string_v
 }
 
 std::string describeCharacter(char c) {
+  constexpr unsigned char firstBeyondAscii = 0x80, noBreakSpace = 0xFF;
   const auto b = static_cast<unsigned char>(c);
   if (b >= 0x20 && b < 0x7F) return std::string("'") + c + "'";
   static constexpr char hex[] = "0123456789ABCDEF";
-  std::string s = "the byte 0x";
-  s += hex[b >> 4];
-  s += hex[b & 0xF];
-  return s;
+  const std::string code = {'0', 'x', hex[b >> 4], hex[b & 0xF]};
+  // A letter or sign beyond ASCII is shown as it was typed; controls and the no-break space,
+  // which would show as nothing or a blank, by their code alone.
+  if (b < firstBeyondAscii || b == noBreakSpace) return "the byte " + code;
+  std::string s = "'";
+  appendUtf8(s, cp866Unicode[b]);
+  return s + "' (byte " + code + ")";
 }
 
 }  // namespace orma

@@ -78,9 +78,10 @@ class Console {
   /// The pause prompt's and the stop's output: CR LF when a line is open, the text unchanged,
   /// CR LF. The open-line state stays as it was.
   void writeLine(std::string_view text);
-  /// One raw line for the pause prompt; nothing at the end of input. The open-line state is
-  /// not touched.
-  std::optional<std::string> readLine() { return in_.readLine(); }
+  /// One typed line, for the pause prompt and the number reads; nothing at the end of input.
+  /// A line end left in the line (CR or LF) ends it there and the rest is dropped. The
+  /// open-line state is not touched.
+  std::optional<std::string> readLine();
   /// Ends an open line with CR LF and marks no line open (a console read does this first).
   void endOpenLine();
   bool lineOpen() const { return lineOpen_; }

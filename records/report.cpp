@@ -69,13 +69,15 @@ void writeReport(const InsulationResult& result, const WallInput& wall,
   TextFile file = openTextFile(reportFile);
   writeRecords(file, headerBox);
 
+  // The names are read once more by line position, so that a catalogue gone missing or short
+  // since the calculation stops the report here. The block names the entry that was calculated,
+  // as it was loaded: line 7 + N need not carry number N.
   MaterialNames names{};
-  for (int k = 1; k <= materialCount; ++k) names[static_cast<std::size_t>(k)] = catalog[k].name;
   reloadMaterialNames(names);
-  const auto& name = names[static_cast<std::size_t>(wall.material)];
 
   writeRecords(file, materialBlock,
-               {std::string_view(name.data(), name.size()), material.G, material.E, material.Cpr});
+               {std::string_view(material.name.data(), material.name.size()), material.G,
+                material.E, material.Cpr});
   writeRecords(file, thickness, {wall.h});
   writeRecords(file, surfaceDensity, {result.m});
   writeRecords(file, tableHead);

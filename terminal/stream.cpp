@@ -30,6 +30,42 @@ std::string failureText(int error) {
   return std::string("write to standard output failed: ") + std::strerror(error);
 }
 
+/// Code page 866 of a typed line in UTF-8. A character without a code page 866 byte becomes
+/// '?'. Bytes that form no character (one that starts none, a sequence cut short, an overlong
+/// form, a surrogate, a value beyond Unicode) are dropped, as the terminal drops them: they
+/// never become a character of their own, let alone a '?' that a command would take for a
+/// pattern.
+std::string typedLine(std::string_view utf8) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char first = byte(i++);
+    if (first < 0x80) {
+      out += static_cast<char>(first);
+      continue;
+    }
+    std::size_t extra = 0;  // continuation bytes to follow
+    char32_t least = 0;     // the smallest value so long a form may give; less is overlong
+    char32_t c = 0;
+    if ((first >> 5) == 0x6) {
+      extra = 1, least = 0x80, c = first & 0x1Fu;
+    } else if ((first >> 4) == 0xE) {
+      extra = 2, least = 0x800, c = first & 0x0Fu;
+    } else if ((first >> 3) == 0x1E) {
+      extra = 3, least = 0x10000, c = first & 0x07u;
+    } else {
+      continue;  // starts no character
+    }
+    for (; extra > 0 && i < utf8.size() && (byte(i) >> 6) == 0x2; --extra)
+      c = c << 6 | (byte(i++) & 0x3Fu);
+    if (extra > 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    const int code = cp866Byte(c);
+    out += static_cast<char>(code < 0 ? '?' : code);
+  }
+  return out;
+}
+
 }  // namespace
 
 StreamOutput::StreamOutput() {
@@ -79,13 +115,13 @@ std::optional<std::string> StreamInput::takeLine() {
     std::string line = pending_.substr(0, end);
     pending_.erase(0, end + 1);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return cp866FromUtf8(line);
+    return typedLine(line);
   }
   if (!ended_ || pending_.empty()) return std::nullopt;
   std::string line = std::move(pending_);
   pending_.clear();
   if (line.back() == '\r') line.pop_back();
-  return cp866FromUtf8(line);
+  return typedLine(line);
 }
 
 std::optional<std::string> StreamInput::readLine() {

@@ -35,7 +35,8 @@ class StreamOutput {
 };
 
 /// Stream mode input: lines from standard input (UTF-8 to code page 866, CR LF or LF), nothing at
-/// the end of input. `output` is sent before every read.
+/// the end of input. A character without a code page 866 byte becomes '?'; bytes that form no
+/// character are dropped, as the terminal drops them. `output` is sent before every read.
 class StreamInput {
  public:
   explicit StreamInput(StreamOutput& output) : output_(output) {}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialog/program.hpp"
@@ -226,6 +228,69 @@ TEST_P(ClosingMenuAnswer, AnyOtherAnswerWritesTheReportAndStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingMenuAnswer, ::testing::Values("0", "3", "-1", "100"));
+
+/// An integer typed as base#digits; '%' stands for the standard answer at the prompt.
+struct BaseForm {
+  const char* name;
+  const char* form;
+  bool read;  // false: the entry stops the run with F6101 on the console
+};
+
+// After "base#" come digits of that base only: at least one, no sign, no second '#'. Base 10
+// written out is a base like any other.
+constexpr BaseForm baseForms[] = {
+    {"TenAndDigits", "10#%", true},      {"TwoAndDigits", "2#%", true},
+    {"LeadingZeros", "36#00%", true},    {"SignBeforeTheBase", "+10#%", true},
+    {"TenWithoutDigits", "10#", false},  {"TenWithPlus", "10#+%", false},
+    {"TenWithMinus", "10#-%", false},    {"TenTwice", "10#10#%", false},
+    {"TwoWithoutDigits", "2#", false},   {"SixteenWithMinus", "16#-%", false},
+    {"SixteenWithPlus", "16#+%", false}, {"TwoTwice", "2#10#%", false},
+    {"BaseOne", "1#%", false},           {"BaseThirtySeven", "37#%", false},
+};
+
+void PrintTo(const BaseForm& form, std::ostream* out) { *out << '"' << form.form << '"'; }
+
+class BaseFormAtAPrompt
+    : public ScriptedRun,
+      public ::testing::WithParamInterface<std::tuple<test::StandardStep, BaseForm>> {};
+
+TEST_P(BaseFormAtAPrompt, ReadsAsAtEveryIntegerPrompt) {
+  const auto& [step, form] = GetParam();
+  std::vector<Typed> script = standardScript();
+  std::string entry = form.form;
+  if (const std::size_t at = entry.find('%'); at != std::string::npos)
+    entry.replace(at, 1, *script[step].line);
+  SCOPED_TRACE(entry);
+  script[step].line = entry;
+  if (form.read) {
+    run(script);
+    EXPECT_EQ(readFile("RES"), expectedReport());
+    return;
+  }
+  source.script.assign(script.begin(), script.end());
+  const auto e = test::runTimeErrorOf([&] { runProgram(program); });
+  EXPECT_EQ(e.code, "F6101");
+  EXPECT_EQ(e.operation, "READ");
+  EXPECT_EQ(e.file, "CON");
+  EXPECT_EQ(source.linesRead, static_cast<int>(step) + 1) << "stopped at the entry itself";
+  EXPECT_FALSE(std::filesystem::exists("RES"));
+}
+
+std::string baseFormCaseName(
+    const ::testing::TestParamInfo<std::tuple<test::StandardStep, BaseForm>>& info) {
+  const auto& [step, form] = info.param;
+  const char* prompt = step == materialNumber   ? "Material"
+                       : step == materialChange ? "MaterialChange"
+                       : step == menuChoice     ? "Menu"
+                                                : "ThicknessChange";
+  return std::string(prompt) + form.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, BaseFormAtAPrompt,
+                         ::testing::Combine(::testing::Values(materialNumber, materialChange,
+                                                              thicknessChange, menuChoice),
+                                            ::testing::ValuesIn(baseForms)),
+                         baseFormCaseName);
 
 TEST_F(ScriptedRun, ClosingMenuStandsInItsRowsAndColumns) {
   std::vector<Typed> script = standardScript();

@@ -73,6 +73,14 @@ TEST_F(PausePrompt, RunsWhatRemainsAfterTrailingBlanksWhenTwoOrMoreCharacters) {
       {"code page 866 becomes UTF-8", cp866FromUtf8("  ПРИВЕТ мир"), "  ПРИВЕТ мир"},
       {"kept to 127 characters", std::string(200, 'y'), std::string(127, 'y')},
       {"cut to 127, then blanks cut", std::string(126, 'y') + "   z", std::string(126, 'y')},
+      // A line end left in the line ends it there, as at a number prompt.
+      {"a CR ends the line", "touch A\rB", "touch A"},
+      {"lines ended by CR alone: the first one", "echo a\recho b\recho c\r", "echo a"},
+      {"a LF ends the line", "ab\ncd", "ab"},
+      {"blanks before the CR are cut", "ab  \rcd", "ab"},
+      {"one character before the CR", "x\rlonger", std::nullopt},
+      {"a CR first", "\rtouch A", std::nullopt},
+      {"a CR after 127 characters", std::string(130, 'y') + "\rz", std::string(127, 'y')},
   };
   for (const TypedLine& c : cases) {
     SCOPED_TRACE(c.what);

@@ -70,8 +70,17 @@ class ProgramCopy {
   test::TemporaryFolder folder_{"orma-e2e"};
 };
 
-Outcome runProgramIn(const Workplace& place, const std::string& input, long fileSizeLimit,
-                     bool unprivileged) {
+/// How the program is started, beside its input.
+struct Start {
+  long fileSizeLimit = -1;
+  bool unprivileged = false;
+  std::vector<int> closed = {};   // standard descriptors left closed
+  unsigned timeLimitSeconds = 0;  // 0: none
+};
+
+Outcome runProgramIn(const Workplace& place, const std::string& input, const Start& start) {
+  const long fileSizeLimit = start.fileSizeLimit;
+  const bool unprivileged = start.unprivileged;
   std::optional<ProgramCopy> copy;
   if (unprivileged && geteuid() == 0) copy.emplace();
   const std::string program = copy ? copy->path() : programPath();
@@ -92,8 +101,9 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, long file
     dup2(inputFd, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    close(out[0]);
-    close(err[0]);
+    for (const int fd : {inputFd, out[0], out[1], err[0], err[1]}) close(fd);
+    for (const int fd : start.closed) close(fd);
+    if (start.timeLimitSeconds > 0) alarm(start.timeLimitSeconds);
     if (unprivileged && geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
       if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
@@ -138,11 +148,16 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, long file
 }  // namespace
 
 Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit) {
-  return runProgramIn(place, input, fileSizeLimit, false);
+  return runProgramIn(place, input, {.fileSizeLimit = fileSizeLimit});
 }
 
 Outcome runStreamUnprivileged(const Workplace& place, const std::string& input) {
-  return runProgramIn(place, input, -1, true);
+  return runProgramIn(place, input, {.unprivileged = true});
+}
+
+Outcome runStreamClosing(const Workplace& place, const std::string& input,
+                         const std::vector<int>& closed) {
+  return runProgramIn(place, input, {.closed = closed, .timeLimitSeconds = 60});
 }
 
 std::string standardAnswers(const std::string& menu) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/temporary_folder.hpp"
 
@@ -38,6 +39,12 @@ Outcome runStream(const Workplace& place, const std::string& input, long fileSiz
 /// The same run as the unprivileged user "nobody" when the tests run as root, so that
 /// permission bits take effect; the workplace is opened to that user first.
 Outcome runStreamUnprivileged(const Workplace& place, const std::string& input);
+
+/// The same run started with the standard descriptors in `closed` (0, 1, 2) closed; what the
+/// program writes to one of them is not seen. A run still going after a minute is stopped by
+/// SIGALRM (status 142), so that a program that waits for ever fails the test.
+Outcome runStreamClosing(const Workplace& place, const std::string& input,
+                         const std::vector<int>& closed);
 
 /// The shipped catalogue's bytes.
 std::string shippedCatalogue();

@@ -59,6 +59,56 @@ TEST(StreamRun, ChartShownAgainChangesNothingInTheReport) {
   EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
 }
 
+TEST(StreamRun, CatalogueEditedAtTheChartPauseLeavesTheReportWhole) {
+  // A command at the chart's pause replaces DAT1 with one whose number and value fields hold
+  // letters; the report still names and describes the material that was calculated.
+  std::string edited = catalogueWith(8, 2, "x1");
+  auto lines = fileRecords(edited);
+  lines[8].replace(26, 4, "2y00");
+  edited = catalogueText(lines);
+  Workplace place;
+  place.write("DAT1.edited", edited);
+  const Outcome run = runStream(place, "\n\n\n1\n0\n.12\n0\ncp DAT1.edited DAT1\n0\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(place.read("DAT1"), edited) << "the command ran";
+  EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+}
+
+TEST(StreamRun, PauseLinesRunAsTheyWereTyped) {
+  struct Case {
+    const char* what;
+    std::string line;                 // typed at the title pause, without its line end
+    std::vector<std::string> exist;   // files in the workplace afterwards
+    std::vector<std::string> absent;  // files not there afterwards
+  };
+  const Case cases[] = {
+      {"a CR ends the line", "touch A\rB", {"A"}, {"A♪B", "A\rB"}},
+      {"lines ended by CR alone: the first one", "touch C\rtouch D\r", {"C"}, {"D"}},
+      // Bytes that form no character make no pattern: "AxyB" is not what was typed.
+      {"bytes that are not UTF-8",
+       "rm -f A\xFF\xFE"
+       "B",
+       {"AxyB"},
+       {}},
+      {"an overlong slash",
+       "touch E\xC0\xAF"
+       "F",
+       {"EF"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    place.write("AxyB", "");
+    const Outcome run = runStream(place, c.line + "\n" + standardAnswers().substr(1));
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& name : c.exist) EXPECT_TRUE(place.exists(name)) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(place.exists(name)) << name;
+    EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+  }
+}
+
 TEST(StreamRun, OutputNeverCarriesAControlByteFromTheCatalogue) {
   // Names and header lines holding a terminal title sequence, BEL, CR and NUL.
   std::string hostile = catalogueWith(1, 2, "\x1b]2;owned\x07\r\x1b[2J");
@@ -181,6 +231,101 @@ INSTANTIATE_TEST_SUITE_P(
                     .resDirectory = true,
                     .head = "run-time error F6414: OPEN(RES)"}),
     caseName);
+
+/// The last line of the output, before its final CR LF, without trailing blanks.
+std::string lastLine(const std::string& out) {
+  if (out.size() < 2 || out.compare(out.size() - 2, 2, "\r\n") != 0) return "(no final CR LF)";
+  const std::size_t end = out.size() - 2;
+  const std::size_t begin = end == 0 ? std::string::npos : out.rfind("\r\n", end - 1);
+  std::string line = out.substr(begin == std::string::npos ? 0 : begin + 2,
+                                end - (begin == std::string::npos ? 0 : begin + 2));
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+/// The last header line of the shipped catalogue as shown: its characters 2 to 75, as UTF-8.
+std::string lastHeaderLineShown() {
+  std::string line = fileRecords(shippedCatalogue()).at(6).substr(1, 74);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return orma::utf8FromCp866(line);
+}
+
+TEST(StreamRun, EveryEndOfTheRunEndsAnOpenConsoleLine) {
+  struct Case {
+    const char* what;
+    std::string catalogue;  // empty: the shipped one
+    std::string input;
+    std::string head;  // first line of the error message; empty for none
+    int status;
+    std::string lastLine;  // the last line shown, ended by one CR LF
+  };
+  const Case cases[] = {
+      {"catalogue of one line", " one line only\r\n", "\n\n", "run-time error F6501: READ(DAT1)", 1,
+       "one line only"},
+      {"catalogue ending after two materials", catalogueText([] {
+         auto lines = fileRecords(shippedCatalogue());
+         lines.resize(9);
+         return lines;
+       }()),
+       "\n\n", "run-time error F6501: READ(DAT1)", 1,
+       " 2.│ БЕТОН ТЯЖЕЛЫЙ  │    2400.    │        30.0      │      3610.       │"},
+      {"letter in the number of the first material", catalogueWith(8, 2, "a1"), "\n\n",
+       "run-time error F6101: READ(DAT1)", 1, lastHeaderLineShown()},
+      {"letter in the density of the second material", catalogueWith(9, 28, "x"), "\n\n",
+       "run-time error F6103: READ(DAT1)", 1,
+       " 1.│ ЖЕЛЕЗОБЕТОН    │    2500.    │        30.0      │      3500.       │"},
+      // The catalogue's pause leaves the line of the last row open; an empty line follows.
+      {"stop signal at the catalogue's pause", "", "\n\nkill -TERM $PPID\n", "", 128 + 15, ""},
+      {"the stop", "", standardAnswers(), "", 0, "РАСЧЕТ ЗАКОНЧЕН. РЕЗУЛЬТАТ - В ФАЙЛЕ RES"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    if (!c.catalogue.empty()) place.write("DAT1", c.catalogue);
+    const Outcome run = runStream(place, c.input);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.head.empty()) {
+      EXPECT_EQ(errorHead(run.err), c.head);
+    }
+    EXPECT_EQ(lastLine(run.out), c.lastLine);
+  }
+}
+
+TEST(StreamRun, ClosedStandardDescriptorsReadAndWriteAsTheNullDevice) {
+  struct Case {
+    const char* what;
+    std::vector<int> closed;
+    std::string input;
+    int status;
+    std::string head;  // first line of the error message, where the error output is seen
+    bool report;       // RES is the expected report
+  };
+  // A command at the title pause that fails when it cannot write to its standard error.
+  const std::string probe = "echo probe >&2 || echo refused > mark\n";
+  const Case cases[] = {
+      // The pauses go on at the end of input; the first number read fails.
+      {"input", {0}, standardAnswers(), 1, "run-time error F6501: READ(CON)", false},
+      {"output", {1}, standardAnswers(), 0, "", true},
+      {"error output", {2}, probe + standardAnswers().substr(1), 0, "", true},
+      {"all three", {0, 1, 2}, standardAnswers(), 1, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workplace place;
+    const Outcome run = runStreamClosing(place, c.input, c.closed);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.head.empty()) {
+      EXPECT_EQ(errorHead(run.err), c.head);
+    }
+    if (c.report) {
+      EXPECT_EQ(place.read("RES"), expected("dialog/expected/RES"));
+    } else {
+      EXPECT_FALSE(place.exists("RES"));
+    }
+    EXPECT_FALSE(place.exists("mark")) << place.read("mark");
+    EXPECT_EQ(place.read("DAT1"), shippedCatalogue());
+  }
+}
 
 TEST(StreamRun, ArithmeticFailuresStopBeforeTheChartAndTheReport) {
   struct Case {

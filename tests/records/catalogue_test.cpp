@@ -16,6 +16,7 @@ namespace orma {
 namespace {
 
 using test::catalogueText;
+using test::MaterialFields;
 using test::materialLine;
 using test::plainHeader;
 using test::readFile;
@@ -366,28 +367,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueFailure, ::testing::ValuesIn(failureCas
 
 class NameReload : public test::WorkingDirectory {};
 
-TEST_F(NameReload, NameKIsTheNameOnTheLineNumberedK) {
+TEST_F(NameReload, NameIIsTheNameOnLineSevenPlusI) {
   writeFile("DAT1", catalogueText(numberedCatalogue(numbersFromTo(14, 1))));
   MaterialNames names{};
   reloadMaterialNames(names);
-  for (int k = 1; k <= 14; ++k) {
-    SCOPED_TRACE(k);
-    EXPECT_EQ(std::string(names[static_cast<std::size_t>(k)].data(), 13),
-              name13("МАТЕРИАЛ " + std::to_string(k)));
+  for (int i = 1; i <= 14; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::string(names[static_cast<std::size_t>(i)].data(), 13),
+              name13("МАТЕРИАЛ " + std::to_string(15 - i)));
   }
 }
 
-TEST_F(NameReload, NumbersThatNameNoEntryAreIgnored) {
-  std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 13));
-  lines.push_back(
-      materialLine({.number = "15", .name = "ЛИШНИЙ", .G = "1", .E = "1.0", .Cpr = "1"}));
-  writeFile("DAT1", catalogueText(lines));
-  MaterialNames names{};
-  names[14] = {'K', 'E', 'P', 'T', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-  const auto kept = names[14];
-  reloadMaterialNames(names);
-  EXPECT_EQ(names[14], kept);
-  EXPECT_EQ(std::string(names[13].data(), 13), name13("МАТЕРИАЛ 13"));
+TEST_F(NameReload, ReadsNoNumberOfTheMaterialLines) {
+  // Whatever stands in the number and value columns, only columns 7-19 are read.
+  struct Case {
+    const char* what;
+    MaterialFields fields;
+    std::string_view name;  // name 1 afterwards, UTF-8
+  };
+  const Case cases[] = {
+      {"letter in the number",
+       {.number = "a1", .name = "ПЕРВЫЙ", .G = "1", .E = "1.0", .Cpr = "1"},
+       "ПЕРВЫЙ"},
+      {"number naming no entry",
+       {.number = "15", .name = "ЛИШНИЙ", .G = "1", .E = "1.0", .Cpr = "1"},
+       "ЛИШНИЙ"},
+      {"letters in every value",
+       {.number = "1", .name = "ИМЯ", .G = "x", .E = "3O.0", .Cpr = "#"},
+       "ИМЯ"},
+      {"line ending inside the name",
+       {.number = "1", .name = "КОР", .G = "", .E = "", .Cpr = ""},
+       "КОР"},
+      {"line ending before the name", {.number = "1", .name = "", .G = "", .E = "", .Cpr = ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 14));
+    lines[7] = materialLine(c.fields);
+    writeFile("DAT1", catalogueText(lines));
+    MaterialNames names{};
+    reloadMaterialNames(names);
+    EXPECT_EQ(std::string(names[1].data(), 13), name13(c.name));
+    EXPECT_EQ(std::string(names[2].data(), 13), name13("МАТЕРИАЛ 2"));
+  }
 }
 
 TEST_F(NameReload, MissingOrShortCatalogueStopsWithF6501) {

@@ -212,6 +212,12 @@ const MessageCase messageCases[] = {
     {"1\x1B", true,
      "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds the byte 0x1B, which is not part of "
      "an integer\r\n"},
+    {"1\xA6", true,
+     "\r\nrun-time error F6101: READ(CON)\r\n- the entry holds 'ж' (byte 0xA6), which is not "
+     "part of an integer\r\n"},
+    {"0.1\x8E", false,
+     "\r\nrun-time error F6103: READ(CON)\r\n- the entry holds 'О' (byte 0x8E), which is not "
+     "part of a real number\r\n"},
     {"9999999999", true,
      "\r\nrun-time error F6100: READ(CON)\r\n- the entry holds a number beyond 2147483647 in "
      "magnitude\r\n"},

@@ -274,10 +274,24 @@ constexpr IntegerFieldCase integerFieldCases[] = {
     {"1#0", 0, NumberFault::badBase, 1},
     {"37#1", 0, NumberFault::badBase, 2},
     {"16#", 0, NumberFault::missingDigits, 2},
+    // Base 10 written out follows the same rules as every other base: after '#' only digits.
+    {"10#5", 5, NumberFault::none, 0},
+    {"-10#5", -5, NumberFault::none, 0},
+    {"0 10 # 1 2", 12, NumberFault::none, 0},
+    {"10#", 0, NumberFault::missingDigits, 2},
+    {"10#  ", 0, NumberFault::missingDigits, 2},
+    {"10#+5", 0, NumberFault::badCharacter, 3},
+    {"10#-5", 0, NumberFault::badCharacter, 3},
+    {"10#10#5", 0, NumberFault::badCharacter, 5},
+    {"10#A", 0, NumberFault::badCharacter, 3},
+    {"16#+F", 0, NumberFault::badCharacter, 3},
+    {"2#10#1", 0, NumberFault::badCharacter, 4},
+    {"-#5", 0, NumberFault::badCharacter, 1},
     {"2147483648", 0, NumberFault::tooLarge, 0},
     {"-2147483648", 0, NumberFault::tooLarge, 0},
     {"99999999999999999999999", 0, NumberFault::tooLarge, 0},
     {"16#80000000", 0, NumberFault::tooLarge, 0},
+    {"10#2147483648", 0, NumberFault::tooLarge, 0},
     {"99999999999x", 0, NumberFault::badCharacter, 11},  // the wrong character is named first
 };
 
@@ -393,12 +407,29 @@ TEST(NumberFields, FaultsBecomeTheirRunTimeErrors) {
 }
 
 TEST(NumberFields, MessagesShowCharactersSafely) {
-  EXPECT_EQ(describeCharacter('a'), "'a'");
-  EXPECT_EQ(describeCharacter(','), "','");
-  EXPECT_EQ(describeCharacter('\x1B'), "the byte 0x1B");
-  EXPECT_EQ(describeCharacter('\0'), "the byte 0x00");
-  EXPECT_EQ(describeCharacter('\x7F'), "the byte 0x7F");
-  EXPECT_EQ(describeCharacter('\xA0'), "the byte 0xA0");
+  struct Case {
+    char c;
+    std::string_view shown;
+  };
+  constexpr Case cases[] = {
+      {'a', "'a'"},
+      {',', "','"},
+      {'\x1B', "the byte 0x1B"},
+      {'\0', "the byte 0x00"},
+      {'\x7F', "the byte 0x7F"},
+      // Letters and signs beyond ASCII as they were typed, in UTF-8, with their code.
+      {'\xA0', "'а' (byte 0xA0)"},
+      {'\x86', "'Ж' (byte 0x86)"},
+      {'\xEF', "'я' (byte 0xEF)"},
+      {'\xF0', "'Ё' (byte 0xF0)"},
+      {'\xB3', "'│' (byte 0xB3)"},
+      {'\xFC', "'№' (byte 0xFC)"},
+      {'\xFF', "the byte 0xFF"},  // a no-break space, which would show as a blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c.c)));
+    EXPECT_EQ(describeCharacter(c.c), c.shown);
+  }
 }
 
 }  // namespace

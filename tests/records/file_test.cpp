@@ -155,6 +155,10 @@ const ReadFault readFaults[] = {
      "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds the byte 0x1B, which is not part "
      "of an integer "
      "(line 1, column 1)\r\n"},
+    {" \xAE\n",
+     {{"(I2)", "i"}},
+     "\r\nrun-time error F6101: READ(DAT1)\r\n- the field holds 'о' (byte 0xAE), which is not "
+     "part of an integer (line 1, column 2)\r\n"},
     {"xx1x\n",
      {{"(2X, F4.0)", "f"}},
      "\r\nrun-time error F6103: READ(DAT1)\r\n- the field holds 'x', which is not part of a real "

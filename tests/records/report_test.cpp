@@ -136,6 +136,36 @@ TEST_F(ReportFile, MaterialBlockNamesTheEntryTheCalculationUsed) {
   EXPECT_EQ(field(24, 59, 5), "1003.");
 }
 
+TEST_F(ReportFile, CatalogueChangedAfterTheCalculationStillGivesTheWholeReport) {
+  // The catalogue as it was loaded names and describes the material; what "DAT1" holds by the
+  // time of the report is read only for the names, so a number field there cannot fail.
+  wall.material = 2;
+  writeReport(result, wall, catalog);
+  const std::string unchanged = readFile("RES");
+  struct Case {
+    const char* what;
+    int line;
+    std::size_t column;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"letter in the number of the material's line", 9, 2, "a2"},
+      {"letter in the number of the first line", 8, 2, "x1"},
+      {"letters in the values", 9, 27, "25x0 "},
+      {"another name on the material's line", 9, 7, "ДРУГОЕ ИМЯ   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines = fileRecords(readFile(sourceDirectory() / "data" / "DAT1"));
+    const std::string text = cp866FromUtf8(c.text);
+    lines.at(static_cast<std::size_t>(c.line - 1)).replace(c.column - 1, text.size(), text);
+    writeFile("DAT1", catalogueText(lines));
+    EXPECT_NO_THROW(writeReport(result, wall, catalog));
+    EXPECT_EQ(readFile("RES"), unchanged);
+  }
+  EXPECT_EQ(utf8FromCp866(field(22, 30, 26)), " МАТЕРИАЛ  - БЕТОН ТЯЖЕЛЫЙ");
+}
+
 TEST_F(ReportFile, ReplacesAnOlderLongerReport) {
   std::string old;
   for (int i = 0; i < 100; ++i)
