@@ -1,4 +1,4 @@
 # The screen model as terminal bytes: the cell painter, the graphics encoders and replies, and
 # the paint of a whole frame.
 orma_test(orma_paint_tests frame_test.cpp graphics_test.cpp painter_test.cpp mini_terminal.hpp)
-target_link_libraries(orma_paint_tests PRIVATE orma_paint orma_png)
+target_link_libraries(orma_paint_tests PRIVATE orma_paint orma_png PNG::PNG)
