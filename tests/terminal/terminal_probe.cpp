@@ -13,6 +13,7 @@
 //   stream-exit  the same, then calls exit(0) with the output not yet sent
 // After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
 // "error: ...".
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -148,6 +149,7 @@ int stream(const char* text, bool exitUnsent) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
   const std::string what = argc > 1 ? argv[1] : "text";
   installSignalHandlers();
   try {
