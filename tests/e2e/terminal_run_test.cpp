@@ -22,10 +22,11 @@ using namespace std::chrono_literals;
 /// interactive shell would by running the program as a job of its own.
 class TerminalRun {
  public:
-  explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false)
+  explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false,
+                       const std::string& environment = "")
       : place_(place),
         session_(place.path(), 80, rows,
-                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " +
+                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " + environment + " " +
                      shellQuote(programPath()) + (errorOnScreen ? "" : " 2> .err") +
                      "; s=$?; stty -g > .stty-after; echo $s > .status; exec sleep 600") {}
 
@@ -240,7 +241,8 @@ std::pair<int, int> find(const ShownScreen& s, const std::string& text) {
 }
 
 // A whole run in a terminal of 24 and of 25 rows: at every wait its prompt stands on the
-// screen with the cursor under it, and the answer typed shows where the cursor was; the chart in symbols is whole, its labels and its prompt on the screen at once.
+// screen with the cursor under it, and the answer typed shows where the cursor was; the chart in
+// symbols is whole, its labels and its prompt on the screen at once.
 TEST(TerminalRun, EveryWaitShowsItsPromptAndTheAnswerOnSmallTerminals) {
   const struct {
     std::string prompt;  // the wait's prompt, as it shows
@@ -324,6 +326,25 @@ TEST(TerminalRun, BelowTheSmallestSizeNoKeyIsAnAnswer) {
   ASSERT_TRUE(shows(t, 24, 19, "ДЛЯ ПРОДОЛЖЕНИЯ"));
   t.press("C-c");
   EXPECT_EQ(run.status(), 130);
+}
+
+// A terminal that cannot place its cursor (TERM=dumb) gets the console dialogue as plain lines,
+// as in stream mode: no escape sequence, no alternate screen.
+TEST(TerminalRun, ADumbTerminalGetsTheStreamDialogue) {
+  Workplace place;
+  TerminalRun run(place, 25, false, "TERM=dumb");
+  TmuxSession& t = run.tmux();
+  t.pipeOutput(place.file(".raw"));
+  ASSERT_TRUE(t.waitForText("ДЛЯ HАЧАЛА РАБОТЫ HАЖМИТЕ КЛАВИШУ \"ENTER\"")) << t.capture().dump();
+  EXPECT_EQ(run.flags("#{alternate_on}"), "0");
+  t.press("Enter");
+  ASSERT_TRUE(t.waitForText("ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ \"ENTER\""));
+  t.press("C-c");
+  EXPECT_EQ(run.status(), 130) << run.err();
+  const std::string raw = place.read(".raw");
+  const std::size_t first = raw.find("ДЛЯ HАЧАЛА");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(raw.find('\x1b', first), std::string::npos) << "an escape sequence after the start";
 }
 
 struct Stop {
