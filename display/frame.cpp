@@ -54,10 +54,11 @@ std::vector<std::string> wrapped(const std::string& text, int width) {
 }
 
 std::string enlargeRequest(const TerminalCapabilities& terminal) {
-  const std::string smallest = std::to_string(smallestColumns) + " x " + std::to_string(smallestRows);
+  const std::string smallest =
+      std::to_string(smallestColumns) + " x " + std::to_string(smallestRows);
   const std::string now = std::to_string(terminal.columns) + " x " + std::to_string(terminal.rows);
-  std::vector<std::string> lines =
-      wrapped("Увеличьте окно терминала до " + smallest + " (сейчас " + now + ")", terminal.columns);
+  std::vector<std::string> lines = wrapped(
+      "Увеличьте окно терминала до " + smallest + " (сейчас " + now + ")", terminal.columns);
   for (std::string& line :
        wrapped("Please enlarge the terminal to at least " + smallest + " (now " + now + ")",
                terminal.columns))
@@ -208,8 +209,8 @@ TerminalGrid consoleUnderPicture(const DisplayFacility& screen, const FrameLayou
   for (int r = 1; r <= blank.rows(); ++r)
     for (int c = 1; c <= blank.columns(); ++c)
       blank.at(r, c) = {U' ', paletteIndex(Colour::white), paletteIndex(Colour::black)};
-  return stacked(blank, gridRows(terminalCells(screen.cells()), chartCellRows + 1,
-                                 graphicsModeRows));
+  return stacked(blank,
+                 gridRows(terminalCells(screen.cells()), chartCellRows + 1, graphicsModeRows));
 }
 
 TerminalGrid brailleGrid(const DisplayFacility& screen, const FrameLayout& layout) {

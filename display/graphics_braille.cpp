@@ -72,7 +72,7 @@ TerminalGrid brailleRows(const Framebuffer& picture, const TextScreen& text, int
       if (!inText(r, c) || !holdsCharacter(text.at(r, c))) continue;
       const Cell& cell = text.at(r, c);
       grid.at(1 + (r - 1 - first) * rows / count, c) = {cp866Unicode[cell.code], cell.foreground,
-                                                         cell.background};
+                                                        cell.background};
     }
   return grid;
 }

@@ -44,9 +44,9 @@ std::string kittyImage(const IndexedImage& image, int columns, int rows, int ima
       base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 
   std::string out = "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(imageId) +
-                    ",z=" + std::to_string(layer) +
-                    ",x=0,y=0,w=" + std::to_string(image.width) + ",h=" + std::to_string(image.height) +
-                    ",c=" + std::to_string(columns) + ",r=" + std::to_string(rows);
+                    ",z=" + std::to_string(layer) + ",x=0,y=0,w=" + std::to_string(image.width) +
+                    ",h=" + std::to_string(image.height) + ",c=" + std::to_string(columns) +
+                    ",r=" + std::to_string(rows);
   for (std::size_t at = 0; at < data.size() || at == 0; at += chunkSize) {
     const bool last = at + chunkSize >= data.size();
     if (at > 0) out += "\x1b_G";

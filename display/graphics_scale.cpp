@@ -20,7 +20,8 @@ void mergeRows(const Framebuffer& picture, int top, int bottom, std::vector<std:
 // The highest index of merged[left, right).
 std::uint8_t highest(const std::vector<std::uint8_t>& merged, int left, int right) {
   std::uint8_t colour = merged[static_cast<std::size_t>(left)];
-  for (int x = left + 1; x < right; ++x) colour = std::max(colour, merged[static_cast<std::size_t>(x)]);
+  for (int x = left + 1; x < right; ++x)
+    colour = std::max(colour, merged[static_cast<std::size_t>(x)]);
   return colour;
 }
 
@@ -41,8 +42,8 @@ std::vector<std::pair<int, int>> pixelSpans(int source, int target) {
   spans.reserve(static_cast<std::size_t>(target));
   for (int i = 0; i < target; ++i) {
     const int begin = static_cast<int>(static_cast<long long>(i) * source / target);
-    const int end = std::max(static_cast<int>(static_cast<long long>(i + 1) * source / target),
-                             begin + 1);
+    const int end =
+        std::max(static_cast<int>(static_cast<long long>(i + 1) * source / target), begin + 1);
     spans.emplace_back(begin, end);
   }
   return spans;
@@ -71,13 +72,12 @@ IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, Cel
   return image;
 }
 
-IndexedImage scalePicture(const Framebuffer& picture, int first, int count, int width,
-                          int height) {
+IndexedImage scalePicture(const Framebuffer& picture, int first, int count, int width, int height) {
   IndexedImage image;
   image.width = std::max(width, 1);
   image.height = std::max(height, 1);
-  image.pixels.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height),
-                      0);
+  image.pixels.assign(
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height), 0);
   const int sourceWidth = Framebuffer::width, sourceHeight = count * cellPixelHeight;
   // The largest size of the source's aspect that fits, rounded to whole pixels.
   int scaledWidth = image.width, scaledHeight = image.height;

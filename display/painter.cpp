@@ -93,10 +93,10 @@ ColourDepth chooseColourDepth(const ColourFacts& facts) {
   const char* term = facts.term != nullptr ? facts.term : "";
   const bool has256 = std::strstr(term, "256") != nullptr || std::strstr(term, "direct") != nullptr;
   if (has256) return ColourDepth::palette256;
-  const bool only16 = *term == '\0' || facts.insideScreen ||
-                      std::strcmp(term, "linux") == 0 || startsWith(term, "linux-") ||
-                      startsWith(term, "vt") || startsWith(term, "ansi") ||
-                      startsWith(term, "cons") || startsWith(term, "screen");
+  const bool only16 = *term == '\0' || facts.insideScreen || std::strcmp(term, "linux") == 0 ||
+                      startsWith(term, "linux-") || startsWith(term, "vt") ||
+                      startsWith(term, "ansi") || startsWith(term, "cons") ||
+                      startsWith(term, "screen");
   return only16 ? ColourDepth::standard16 : ColourDepth::palette256;
 }
 

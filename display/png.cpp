@@ -65,9 +65,8 @@ bool encodeInto(const std::uint8_t* pixels, int width, int height, Encoding& enc
   // 16 colours: a palette image of 4 bits per pixel, packed by libpng from one byte per pixel.
   constexpr int bitsPerPixel = 4;
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               bitsPerPixel,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               bitsPerPixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, vgaPalette.size()> palette{};
   for (std::size_t i = 0; i < vgaPalette.size(); ++i)
     palette[i] = png_color{vgaPalette[i][0], vgaPalette[i][1], vgaPalette[i][2]};

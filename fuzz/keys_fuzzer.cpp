@@ -3,9 +3,9 @@
 // Every byte is taken without a fault or a hang, and is either passed on as the key it stands
 // for or consumed by a sequence: a key that comes out is one its byte stands for (a printable
 // ASCII byte is that character, Enter comes only from CR or LF, and so on), and Enter, Tab,
-// Backspace, Ctrl-C, Ctrl-D, Ctrl-L and Ctrl-Z always come out (but inside the three bytes of a mouse
-// report, and an LF right after a CR), since such a byte cuts any sequence short. Whatever came
-// before, once the wait has run out the decoder starts afresh: the terminal's replies to the
+// Backspace, Ctrl-C, Ctrl-D, Ctrl-L and Ctrl-Z always come out (but inside the three bytes of a
+// mouse report, and an LF right after a CR), since such a byte cuts any sequence short. Whatever
+// came before, once the wait has run out the decoder starts afresh: the terminal's replies to the
 // graphics query and to size queries give no key but come out whole as sequences, and a plain
 // letter after them gives exactly that letter.
 #include <cstddef>
@@ -80,12 +80,18 @@ class MouseReports {
 
 // Replies a terminal sends to the start-up graphics query and to size queries.
 constexpr std::string_view replies[] = {
-    "\x1b_Gi=31;OK\x1b\\", "\x1b_Gi=31;ENOENT:no such image\x1b\\",
-    "\x1b[?80;1$y",        "\x1b[?80;2$y",
-    "\x1b[?62;4;6c",       "\x1b[?64;1;2;6;9;15;18;21;22c",
-    "\x1b[8;25;80t",       "\x1b[4;400;640t",
-    "\x1b[6;16;8t",        "\x1b[25;80R",
-    "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r5463\x1b\\",
+    "\x1b_Gi=31;OK\x1b\\",
+    "\x1b_Gi=31;ENOENT:no such image\x1b\\",
+    "\x1b[?80;1$y",
+    "\x1b[?80;2$y",
+    "\x1b[?62;4;6c",
+    "\x1b[?64;1;2;6;9;15;18;21;22c",
+    "\x1b[8;25;80t",
+    "\x1b[4;400;640t",
+    "\x1b[6;16;8t",
+    "\x1b[25;80R",
+    "\x1bP1$r0;48:2::1:2:3m\x1b\\",
+    "\x1bP1+r5463\x1b\\",
     "\x1bP0+r524742\x1b\\",
 };
 

@@ -24,7 +24,8 @@ TEST(TerminalCharset, EncodesInTheSetWithStandInsForWhatItLacks) {
     std::string bytes;
   } cases[] = {
       // KOI8-R holds the Russian letters and the single-line box drawing and shades.
-      {"KOI8-R", "ПРОГРАММА расчета", "\xf0\xf2\xef\xe7\xf2\xe1\xed\xed\xe1 \xd2\xc1\xd3\xde\xc5\xd4\xc1"},
+      {"KOI8-R", "ПРОГРАММА расчета",
+       "\xf0\xf2\xef\xe7\xf2\xe1\xed\xed\xe1 \xd2\xc1\xd3\xde\xc5\xd4\xc1"},
       {"KOI8-R", "┌─┐│░▒▓", "\x82\x80\x83\x81\x90\x91\x92"},
       {"KOI8-R", "╔═╗", "\xa5\xa0\xa8"},
       // CP1251 has the letters but no box drawing and no shades.
@@ -58,9 +59,9 @@ TEST(TerminalCharset, TellsWhatTypedBytesStandFor) {
 }
 
 TEST(StandIn, LooksLikeTheCharacter) {
-  const std::pair<char32_t, char> cases[] = {
-      {U'─', '-'}, {U'═', '-'}, {U'│', '|'}, {U'║', '|'}, {U'┼', '+'}, {U'╝', '+'},
-      {U'▓', '#'}, {U'█', '#'}, {U'░', '#'}, {U'⠀', ' '}, {U'Ж', 0},   {U'A', 0}};
+  const std::pair<char32_t, char> cases[] = {{U'─', '-'}, {U'═', '-'}, {U'│', '|'}, {U'║', '|'},
+                                             {U'┼', '+'}, {U'╝', '+'}, {U'▓', '#'}, {U'█', '#'},
+                                             {U'░', '#'}, {U'⠀', ' '}, {U'Ж', 0},   {U'A', 0}};
   for (const auto& [character, standIn] : cases)
     EXPECT_EQ(orma::standIn(character), standIn) << static_cast<unsigned>(character);
 }

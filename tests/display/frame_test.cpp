@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "display/graphics_braille.hpp"
 #include "bench/display_chart.hpp"
+#include "display/graphics_braille.hpp"
 #include "display/graphics_kitty.hpp"
 #include "display/graphics_sixel.hpp"
 #include "records/cp866.hpp"
@@ -174,9 +174,15 @@ TEST(PaintFrame, BrailleShowsTheWholeChartOnASmallTerminal) {
     const TerminalGrid shown = gridRows(t.screen.grid(), 1, std::min(rows, graphicsModeRows));
     const int promptRow = std::min(rows, graphicsModeRows) - 1;
     EXPECT_EQ(findText(shown, U"PRESS KEY \" ENTER \""), std::make_pair(promptRow, 7));
-    for (const auto& [text, column] : std::initializer_list<std::pair<std::u32string, int>>{
-             {U"R", 6}, {U"60", 5}, {U"25", 5}, {U"100", 6}, {U"125", 11}, {U"500", 37},
-             {U"4000", 71}, {U"f", 78}})
+    for (const auto& [text, column] :
+         std::initializer_list<std::pair<std::u32string, int>>{{U"R", 6},
+                                                               {U"60", 5},
+                                                               {U"25", 5},
+                                                               {U"100", 6},
+                                                               {U"125", 11},
+                                                               {U"500", 37},
+                                                               {U"4000", 71},
+                                                               {U"f", 78}})
       EXPECT_EQ(findText(shown, text).second, column) << testing::PrintToString(text.size());
     EXPECT_LT(findText(shown, U"60").first, findText(shown, U"25").first);
     EXPECT_LT(findText(shown, U"25").first, findText(shown, U"100").first);
@@ -246,8 +252,9 @@ TEST(PaintFrame, TheRequestToGrowIsWrappedWhereItIsTooLong) {
     EXPECT_GE(static_cast<int>(first) - static_cast<int>(29 - last), -1) << r;
     all += line.substr(first, last - first + 1) + U' ';
   }
-  EXPECT_EQ(all, U"Увеличьте окно терминала до 80 x 24 (сейчас 30 x 20) Please enlarge the "
-                 U"terminal to at least 80 x 24 (now 30 x 20) ");
+  EXPECT_EQ(all,
+            U"Увеличьте окно терминала до 80 x 24 (сейчас 30 x 20) Please enlarge the "
+            U"terminal to at least 80 x 24 (now 30 x 20) ");
 }
 
 // On 24 rows the text screen shows the 24 of its 25 rows that hold the cursor, and drops row
@@ -259,10 +266,8 @@ TEST(PaintFrame, TwentyFourRowsShowTheRowsThatHoldTheCursor) {
     bool firstRowText, lastRowText;
     int firstShown;  // screen row at terminal row 1
   } cases[] = {
-      {"cursor on row 25", 25, true, true, 2},
-      {"cursor above", 12, true, true, 1},
-      {"cursor on row 1", 1, false, true, 1},
-      {"row 1 empty, row 25 not", 12, false, true, 2},
+      {"cursor on row 25", 25, true, true, 2}, {"cursor above", 12, true, true, 1},
+      {"cursor on row 1", 1, false, true, 1},  {"row 1 empty, row 25 not", 12, false, true, 2},
       {"both empty", 12, false, false, 1},
   };
   for (const auto& c : cases) {
@@ -292,7 +297,8 @@ TEST(PaintFrame, TheTerminalIsClearedToBlack) {
     SCOPED_TRACE(graphics);
     TerminalCapabilities big = terminalOf(40);
     big.columns = 100;
-    const std::string bytes = paintFrame(ShownFrame{}, graphics ? labelledChart() : dialogScreen(), big).bytes;
+    const std::string bytes =
+        paintFrame(ShownFrame{}, graphics ? labelledChart() : dialogScreen(), big).bytes;
     const std::size_t clear = bytes.find("\x1b[2J");
     ASSERT_NE(clear, std::string::npos);
     EXPECT_NE(bytes.substr(0, clear).find(";40m"), std::string::npos)

@@ -462,7 +462,8 @@ TEST(TerminalReplies, TellWhatTheTerminalShows) {
 
 TEST(TerminalReplies, TakeOnlyReplies) {
   TerminalReplies replies;
-  for (const char* other : {"\x1b[A", "\x1b[?1;2$y", "\x1b]11;rgb:0/0/0\x07", "\x1bx", "\x1b[6;16;8t"})
+  for (const char* other :
+       {"\x1b[A", "\x1b[?1;2$y", "\x1b]11;rgb:0/0/0\x07", "\x1bx", "\x1b[6;16;8t"})
     EXPECT_FALSE(replies.take(other)) << testing::PrintToString(std::string(other));
   EXPECT_TRUE(replies.take("\x1b[?80;1$y"));
   EXPECT_TRUE(replies.take("\x1b[?62c"));

@@ -15,8 +15,8 @@ namespace orma {
 class MiniTerminal {
  public:
   /// What it takes: the cell painter's sequences (cursor positioning by CUP, CHA and CR, colour
-  /// selection in 16 colours, 256 colours and 24-bit, UTF-8 text), or a whole frame's besides (cursor hidden
-  /// and shown, SGR 0, the screen cleared, images in APC and DCS strings).
+  /// selection in 16 colours, 256 colours and 24-bit, UTF-8 text), or a whole frame's besides
+  /// (cursor hidden and shown, SGR 0, the screen cleared, images in APC and DCS strings).
   enum class Takes { cells, frames };
 
   /// An image the bytes placed: its string whole, and the cursor row it was placed at.

@@ -25,7 +25,7 @@ struct Element {
 constexpr int rows[16] = {382, 337, 292, 247, 220, 193, 166, 148,
                           130, 121, 121, 121, 121, 121, 130, 139};
 constexpr int calculated[16] = {397, 380, 342, 300, 262, 225, 190, 160,
-                                133, 121, 110, 103, 98, 93, 89, 85};
+                                133, 121, 110, 103, 98,  93,  89,  85};
 
 std::vector<Element> chartElements() {
   std::vector<Element> elements;
@@ -33,12 +33,12 @@ std::vector<Element> chartElements() {
   elements.push_back({"frame", Colour::lightGrey, {{65, 60, 590, 400}}, true});
   for (int i = 1; i <= 15; ++i) {
     const int x = 65 + 35 * (i - 1);
-    elements.push_back({"vertical grid line " + std::to_string(i), Colour::lightGrey,
-                        {{x, 60, x, 400}}});
+    elements.push_back(
+        {"vertical grid line " + std::to_string(i), Colour::lightGrey, {{x, 60, x, 400}}});
   }
   for (const int y : {400, 355, 265, 171, 85})
-    elements.push_back({"horizontal grid line " + std::to_string(y), Colour::lightGrey,
-                        {{65, y, 590, y}}});
+    elements.push_back(
+        {"horizontal grid line " + std::to_string(y), Colour::lightGrey, {{65, y, 590, y}}});
   Element normative{"normative curve", Colour::lightMagenta, {}};
   Element response{"calculated curve", Colour::lightCyan, {}};
   for (int i = 0; i < 15; ++i) {
@@ -87,8 +87,8 @@ std::vector<int> targetsOf(int p, int source, int target) {
   std::vector<int> found;
   for (int i = 0; i < target; ++i) {
     const int begin = static_cast<int>(static_cast<long long>(i) * source / target);
-    const int end = std::max(static_cast<int>(static_cast<long long>(i + 1) * source / target),
-                             begin + 1);
+    const int end =
+        std::max(static_cast<int>(static_cast<long long>(i + 1) * source / target), begin + 1);
     if (p >= begin && p < end) found.push_back(i);
   }
   return found;
@@ -148,8 +148,8 @@ TEST(ScalePicture, KeepsEveryLineOfTheChartWhole) {
   for (const Element& e : elements) draw(chart, e);
   scrollAsAtThePause(chart);
 
-  const std::pair<int, int> areas[] = {{640, 352}, {640, 368}, {800, 560}, {1280, 720},
-                                       {720, 414}, {640, 448}};
+  const std::pair<int, int> areas[] = {{640, 352},  {640, 368}, {800, 560},
+                                       {1280, 720}, {720, 414}, {640, 448}};
   for (const auto& [width, height] : areas) {
     SCOPED_TRACE(testing::Message() << width << 'x' << height);
     const IndexedImage image = scalePicture(chart.framebuffer(), 0, 28, width, height);
@@ -185,8 +185,7 @@ TEST(ScalePicture, KeepsEveryLineOfTheChartWhole) {
         ASSERT_GE(x, s.left);
         bool lit = false;
         const int tx = x - s.left;
-        for (int sy = y * 448 / s.height; sy <= (y + 1) * 448 / s.height && sy < 448 && !lit;
-             ++sy)
+        for (int sy = y * 448 / s.height; sy <= (y + 1) * 448 / s.height && sy < 448 && !lit; ++sy)
           for (int sx = tx * 640 / s.width; sx <= (tx + 1) * 640 / s.width && sx < 640 && !lit;
                ++sx)
             lit = chart.framebuffer().at(sx, sy) != 0;

@@ -124,7 +124,9 @@ TEST(KeyDecoder, GivesEachWholeSequenceAtItsEnd) {
        "abc",
        {"\x1b_Gi=31;OK\x1b\\", "\x1b[?80;2$y", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r5463\x1b\\",
         "\x1b[?62;4c"}},
-      {"cursor keys and a bell-ended string", "\x1b[A\x1bOB\x1b]11;?\x07", "",
+      {"cursor keys and a bell-ended string",
+       "\x1b[A\x1bOB\x1b]11;?\x07",
+       "",
        {"\x1b[A", "\x1bOB", "\x1b]11;?\x07"}},
       {"an Escape key before a reply starts afresh", "\x1b\x1b[?62c", "", {"\x1b[?62c"}},
       {"a sequence cut by Enter gives none", "\x1b[?62;\r\x1b[c", "<enter>", {"\x1b[c"}},
@@ -139,8 +141,7 @@ TEST(KeyDecoder, GivesEachWholeSequenceAtItsEnd) {
     for (const char b : c.bytes) {
       if (const std::optional<Key> key = decoder.feed(static_cast<unsigned char>(b)))
         keys += key->kind == Key::Kind::character ? std::string(1, key->code) : "<enter>";
-      if (!decoder.completedSequence().empty())
-        sequences.emplace_back(decoder.completedSequence());
+      if (!decoder.completedSequence().empty()) sequences.emplace_back(decoder.completedSequence());
     }
     EXPECT_EQ(keys, c.keys);
     EXPECT_EQ(sequences, c.sequences);
@@ -155,7 +156,11 @@ TEST(KeyDecoder, TakesEightBitCharactersAsTheSetSays) {
   koi8[0x80 - 0x80] = U'─';
   KeyDecoder decoder;
   decoder.setEightBitCharacters(koi8);
-  EXPECT_EQ(keysOf("\xf6\xd6\x80\xff" "1\r", decoder), "\x86\xa6\xc4" "1<enter>");
+  EXPECT_EQ(keysOf("\xf6\xd6\x80\xff"
+                   "1\r",
+                   decoder),
+            "\x86\xa6\xc4"
+            "1<enter>");
   EXPECT_EQ(keysOf("\x1b[1\xf6", decoder), "\x86") << "a letter cuts a sequence";
 }
 
