@@ -14,4 +14,12 @@ namespace orma {
 /// legible. `text` is the 80 x 30 cell grid of the picture.
 TerminalGrid brailleCells(const Framebuffer& picture, const TextScreen& text);
 
+/// Cell rows first..first+count-1 (from 0) of the picture in `rows` (at most `count`) rows of
+/// braille, 80 columns as brailleCells. The pixel rows are shared out among the rows' dots
+/// (4 a row), each dot lit when any pixel of its block is, so no one-pixel line is lost; the
+/// pixels of cells that hold a character are left out. Each character stands on the row its
+/// own row falls in: cell row r on row 1 + (r - first) * rows / count (rounded down).
+TerminalGrid brailleRows(const Framebuffer& picture, const TextScreen& text, int first, int count,
+                         int rows);
+
 }  // namespace orma

@@ -1,6 +1,5 @@
 #include "display/graphics_kitty.hpp"
 
-#include <algorithm>
 #include <vector>
 
 #include "display/png.hpp"
@@ -39,27 +38,15 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-std::string kittyImage(const Framebuffer& picture, int first, int count, int imageId, int layer) {
-  // Rows other than the whole picture are moved to the top of an otherwise black picture, which
-  // costs almost nothing in the PNG, and only that part of it is shown.
-  std::vector<unsigned char> png;
-  if (first == 0) {
-    png = encodePng(picture);
-  } else {
-    Framebuffer part;
-    std::copy_n(
-        picture.data() + static_cast<std::ptrdiff_t>(first) * cellPixelHeight * Framebuffer::width,
-        static_cast<std::ptrdiff_t>(count) * cellPixelHeight * Framebuffer::width, part.data());
-    png = encodePng(part);
-  }
+std::string kittyImage(const IndexedImage& image, int columns, int rows, int imageId, int layer) {
+  const std::vector<unsigned char> png = encodePng(image.pixels.data(), image.width, image.height);
   const std::string data =
       base64(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 
   std::string out = "\x1b_Ga=T,f=100,q=2,C=1,i=" + std::to_string(imageId) +
-                    ",z=" + std::to_string(layer) +
-                    ",x=0,y=0,w=" + std::to_string(Framebuffer::width) +
-                    ",h=" + std::to_string(count * cellPixelHeight) +
-                    ",c=" + std::to_string(screenColumns) + ",r=" + std::to_string(count);
+                    ",z=" + std::to_string(layer) + ",x=0,y=0,w=" + std::to_string(image.width) +
+                    ",h=" + std::to_string(image.height) + ",c=" + std::to_string(columns) +
+                    ",r=" + std::to_string(rows);
   for (std::size_t at = 0; at < data.size() || at == 0; at += chunkSize) {
     const bool last = at + chunkSize >= data.size();
     if (at > 0) out += "\x1b_G";

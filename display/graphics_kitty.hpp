@@ -4,18 +4,18 @@
 #include <string>
 #include <string_view>
 
-#include "display/screen.hpp"
+#include "display/graphics_scale.hpp"
 
 namespace orma {
 
 /// Base64 (standard alphabet, padded) of the bytes.
 std::string base64(std::string_view bytes);
 
-/// Transmits cell rows first..first+count-1 (from 0) of the picture's 30 rows of 8 x 16 pixels
-/// as a PNG image numbered `imageId`, shown at the cursor over 80 columns and `count` rows
-/// (the terminal scales it to its cells) at stacking level `layer`. The cursor does not move
-/// and the terminal sends no reply. The data goes in chunks of at most 4096 base64 characters.
-std::string kittyImage(const Framebuffer& picture, int first, int count, int imageId, int layer);
+/// Transmits the image as a PNG image numbered `imageId`, shown at the cursor over `columns`
+/// columns and `rows` rows at stacking level `layer`. Sent at the pixel size of those cells,
+/// the terminal shows it as it is, without resampling. The cursor does not move and the
+/// terminal sends no reply. The data goes in chunks of at most 4096 base64 characters.
+std::string kittyImage(const IndexedImage& image, int columns, int rows, int imageId, int layer);
 
 /// Deletes the image numbered `imageId` with its data.
 std::string kittyDelete(int imageId);

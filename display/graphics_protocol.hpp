@@ -1,8 +1,7 @@
-// Which means of showing the graphics picture a terminal has, learnt by asking it.
+// What a terminal shows, learnt by asking it: its means of showing the graphics picture and
+// whether it takes 24-bit colour.
 #pragma once
 
-#include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace orma {
@@ -11,26 +10,29 @@ namespace orma {
 enum class GraphicsProtocol { braille, sixel, kitty };
 
 /// The question sent to the terminal at start: a kitty graphics query, the state of sixel
-/// display mode (80, which would put every image at the top-left corner), then a request for
-/// the primary device attributes, which every terminal answers (so its reply ends the wait).
-std::string_view graphicsQuery();
+/// display mode (80, which would put every image at the top-left corner), a 24-bit background
+/// set and asked back (DECRQSS of SGR) and undone, the "Tc" and "RGB" capabilities
+/// (XTGETTCAP), then a request for the primary device attributes, which every terminal
+/// answers, and last (so its reply ends the wait).
+std::string_view terminalQuery();
 
-/// What the terminal's replies to graphicsQuery() tell.
-struct GraphicsReplies {
+/// What the terminal's replies to terminalQuery() tell, taken one whole escape sequence at a
+/// time as the key decoder delimits them.
+struct TerminalReplies {
   bool complete = false;  ///< the device attributes have come: nothing more is awaited
   bool sixel = false;     ///< the device attributes list 4 (sixel graphics)
   bool kitty = false;     ///< the kitty query was answered OK
   /// The reported state of sixel display mode (80): 1 set, 2 reset, 0 not reported.
   int sixelDisplayMode = 0;
-  std::string other;     ///< input that belongs to no reply (keys typed meanwhile), in order
-  std::size_t used = 0;  ///< bytes taken; the rest is the start of an unfinished sequence
+  /// The 24-bit colour came back as set, or "Tc" or "RGB" was reported.
+  bool trueColour = false;
 
+  /// Takes one escape sequence (from its ESC to its end); true when it is a reply to the
+  /// query. Nothing is taken once the replies are complete.
+  bool take(std::string_view sequence);
   /// The protocol to use: kitty, else sixel, else braille.
   GraphicsProtocol protocol() const;
 };
-
-/// Reads the replies in `input`, the bytes received so far.
-GraphicsReplies readGraphicsReplies(std::string_view input);
 
 /// True inside a terminal multiplexer, whose own answers say nothing of the terminal outside:
 /// TMUX or STY set, or TERM beginning with "screen" or "tmux". Arguments may be null.

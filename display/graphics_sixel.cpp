@@ -2,28 +2,12 @@
 
 #include <sixel.h>
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 
 namespace orma {
 
 namespace {
-
-// For each of the pixels of `cells` cells of `target` pixels, the first and the one-past-last
-// source pixel (cells of `source` pixels) it stands for: at least one, and adjacent blocks never
-// overlap, so every source pixel belongs to exactly one block.
-std::vector<std::pair<int, int>> blocks(int cells, int source, int target) {
-  std::vector<std::pair<int, int>> spans;
-  spans.reserve(static_cast<std::size_t>(cells * target));
-  for (int c = 0; c < cells; ++c)
-    for (int i = 0; i < target; ++i) {
-      const int begin = i * source / target;
-      const int end = std::max((i + 1) * source / target, begin + 1);
-      spans.emplace_back(c * source + begin, c * source + end);
-    }
-  return spans;
-}
 
 int appendToString(char* data, int size, void* priv) {
   static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
@@ -37,42 +21,6 @@ void check(SIXELSTATUS status) {
 }
 
 }  // namespace
-
-IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, CellSize cell) {
-  IndexedImage image;
-  image.width = screenColumns * cell.width;
-  image.height = count * cell.height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) *
-                      static_cast<std::size_t>(image.height));
-  const int y0 = first * cellPixelHeight;
-  std::uint8_t* out = image.pixels.data();
-  if (cell == CellSize{}) {
-    std::copy_n(picture.data() + static_cast<std::ptrdiff_t>(y0) * Framebuffer::width,
-                image.pixels.size(), out);
-    return image;
-  }
-  const auto across = blocks(screenColumns, cellPixelWidth, cell.width);
-  const auto down = blocks(count, cellPixelHeight, cell.height);
-  std::vector<std::uint8_t> merged(Framebuffer::width);
-  for (const auto& [top, bottom] : down) {
-    // The highest index of each column over the block's source rows, then over its columns.
-    const std::uint8_t* row =
-        picture.data() + static_cast<std::ptrdiff_t>(y0 + top) * Framebuffer::width;
-    std::copy_n(row, Framebuffer::width, merged.data());
-    for (int y = top + 1; y < bottom; ++y) {
-      row += Framebuffer::width;
-      for (int x = 0; x < Framebuffer::width; ++x)
-        merged[static_cast<std::size_t>(x)] = std::max(merged[static_cast<std::size_t>(x)], row[x]);
-    }
-    for (const auto& [left, right] : across) {
-      std::uint8_t colour = merged[static_cast<std::size_t>(left)];
-      for (int x = left + 1; x < right; ++x)
-        colour = std::max(colour, merged[static_cast<std::size_t>(x)]);
-      *out++ = colour;
-    }
-  }
-  return image;
-}
 
 std::string encodeSixel(const IndexedImage& image) {
   std::array<unsigned char, 3 * vgaPalette.size()> palette{};

@@ -1,5 +1,6 @@
 # The screen model as terminal bytes, pure functions with no I/O: the cell painter, the graphics
-# encoders, the graphics query and its replies, and the paint of a whole frame.
+# encoders and the scaling of the picture, the terminal query and its replies, the paint of a
+# whole frame, and the terminal's character set.
 add_library(orma_paint STATIC
   frame.cpp
   frame.hpp
@@ -9,9 +10,13 @@ add_library(orma_paint STATIC
   graphics_kitty.hpp
   graphics_protocol.cpp
   graphics_protocol.hpp
+  graphics_scale.cpp
+  graphics_scale.hpp
   graphics_sixel.cpp
   graphics_sixel.hpp
   painter.cpp
-  painter.hpp)
+  painter.hpp
+  terminal_charset.cpp
+  terminal_charset.hpp)
 orma_options(orma_paint)
 target_link_libraries(orma_paint PUBLIC orma_display PRIVATE orma_png PkgConfig::SIXEL)

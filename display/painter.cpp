@@ -28,6 +28,11 @@ void appendColour(std::string& out, int colour, bool foreground, ColourDepth dep
     appendNumber(out, vgaPalette[c][2]);
     return;
   }
+  if (depth == ColourDepth::palette256) {
+    out += foreground ? "38;5;" : "48;5;";
+    appendNumber(out, nearest256[c]);
+    return;
+  }
   const int base = c < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
   appendNumber(out, base + ansiOfPc[c & 7]);
 }
@@ -41,7 +46,59 @@ int foregroundFor(const TerminalCell& cell, const PaintState& state) {
   return cell.character == U' ' && state.foreground >= 0 ? state.foreground : cell.foreground;
 }
 
+// The RGB value of entry 16-255 of the 256-colour table: a 6 x 6 x 6 cube, then 24 greys.
+constexpr std::array<int, 3> rgb256(int index) {
+  if (index >= 232) {
+    const int grey = 8 + 10 * (index - 232);
+    return {grey, grey, grey};
+  }
+  constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+  const int i = index - 16;
+  return {levels[i / 36], levels[i / 6 % 6], levels[i % 6]};
+}
+
+constexpr std::array<std::uint8_t, 16> nearestTable() {
+  std::array<std::uint8_t, 16> table{};
+  for (std::size_t c = 0; c < 16; ++c) {
+    int best = 16, bestDistance = 1 << 30;
+    for (int index = 16; index < 256; ++index) {
+      const std::array<int, 3> rgb = rgb256(index);
+      int distance = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const int d = rgb[k] - vgaPalette[c][k];
+        distance += d * d;
+      }
+      if (distance < bestDistance) {
+        best = index;
+        bestDistance = distance;
+      }
+    }
+    table[c] = static_cast<std::uint8_t>(best);
+  }
+  return table;
+}
+
+bool startsWith(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
 }  // namespace
+
+const std::array<std::uint8_t, 16> nearest256 = nearestTable();
+
+ColourDepth chooseColourDepth(const ColourFacts& facts) {
+  if (colourDepthFor(facts.colorterm) == ColourDepth::trueColour || facts.answeredTrueColour ||
+      facts.insideTmux)
+    return ColourDepth::trueColour;
+  const char* term = facts.term != nullptr ? facts.term : "";
+  const bool has256 = std::strstr(term, "256") != nullptr || std::strstr(term, "direct") != nullptr;
+  if (has256) return ColourDepth::palette256;
+  const bool only16 = *term == '\0' || facts.insideScreen || std::strcmp(term, "linux") == 0 ||
+                      startsWith(term, "linux-") || startsWith(term, "vt") ||
+                      startsWith(term, "ansi") || startsWith(term, "cons") ||
+                      startsWith(term, "screen");
+  return only16 ? ColourDepth::standard16 : ColourDepth::palette256;
+}
 
 ColourDepth colourDepthFor(const char* colorterm) {
   if (colorterm != nullptr &&

@@ -3,6 +3,7 @@
 // grids becomes the xterm control sequences that change only the cells that differ.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,12 +12,33 @@
 
 namespace orma {
 
-/// How colours are sent: the exact palette as 24-bit colour, or the 16 standard ANSI colours.
-enum class ColourDepth { standard16, trueColour };
+/// How colours are sent: the 16 standard ANSI colours (whatever the terminal's theme makes of
+/// them), the nearest colours of the fixed part of the 256-colour table (16-255), or the exact
+/// palette as 24-bit colour.
+enum class ColourDepth { standard16, palette256, trueColour };
 
 /// The colour depth a terminal announces through the value of COLORTERM (may be null):
 /// "truecolor" or "24bit" give trueColour, anything else standard16.
 ColourDepth colourDepthFor(const char* colorterm);
+
+/// What is known of a terminal's colours before and after asking it.
+struct ColourFacts {
+  const char* colorterm = nullptr;  ///< COLORTERM (may be null)
+  const char* term = nullptr;       ///< TERM (may be null)
+  bool insideTmux = false;          ///< TMUX set: tmux takes 24-bit colour and shows it as well
+                                    ///< as the terminal outside can
+  bool insideScreen = false;        ///< STY set
+  bool answeredTrueColour = false;  ///< the terminal has said it takes 24-bit colour
+};
+
+/// The colours to send: 24-bit where COLORTERM or the terminal's answer says it is taken, and
+/// inside tmux; the 16 ANSI colours where TERM names a terminal with no more than those (the
+/// Linux console, whose palette is the VGA one, the VT terminals, an unset TERM, screen without
+/// 256 colours); the 256-colour table everywhere else.
+ColourDepth chooseColourDepth(const ColourFacts& facts);
+
+/// The index (16-255) of the 256-colour table nearest to each palette colour.
+extern const std::array<std::uint8_t, 16> nearest256;
 
 /// One terminal cell: a Unicode character in a foreground colour on a background colour
 /// (palette indices 0-15).

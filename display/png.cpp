@@ -47,7 +47,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 // Encodes the picture into `encoding`; false, with the reason in encoding.failure, when libpng
 // fails. The encoding lives in the caller, so nothing that changes after setjmp is local here
 // but png and info, which are set before it.
-bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
+bool encodeInto(const std::uint8_t* pixels, int width, int height, Encoding& encoding) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, failEncoding, ignoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -64,17 +64,17 @@ bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
 
   // 16 colours: a palette image of 4 bits per pixel, packed by libpng from one byte per pixel.
   constexpr int bitsPerPixel = 4;
-  png_set_IHDR(png, info, Framebuffer::width, Framebuffer::height, bitsPerPixel,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+               bitsPerPixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, vgaPalette.size()> palette{};
   for (std::size_t i = 0; i < vgaPalette.size(); ++i)
     palette[i] = png_color{vgaPalette[i][0], vgaPalette[i][1], vgaPalette[i][2]};
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
   png_set_packing(png);
-  for (int y = 0; y < Framebuffer::height; ++y)
-    png_write_row(png, picture.data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * width);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -83,8 +83,12 @@ bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
 }  // namespace
 
 std::vector<unsigned char> encodePng(const Framebuffer& picture) {
+  return encodePng(picture.data(), Framebuffer::width, Framebuffer::height);
+}
+
+std::vector<unsigned char> encodePng(const std::uint8_t* pixels, int width, int height) {
   Encoding encoding;
-  if (!encodeInto(picture, encoding))
+  if (!encodeInto(pixels, width, height, encoding))
     throw std::runtime_error(std::string("PNG encoding failed: ") + encoding.failure.data());
   return std::move(encoding.bytes);
 }

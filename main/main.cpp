@@ -1,11 +1,14 @@
 // orma: the program's entry. On a terminal the screen model is shown and typed into; otherwise
 // the console dialogue runs over standard input and output.
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +19,8 @@
 #include "dialog/program.hpp"
 #include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
+#include "display/frame.hpp"
+#include "display/terminal_charset.hpp"
 #include "records/records.hpp"
 #include "terminal/command.hpp"
 #include "terminal/session.hpp"
@@ -150,6 +155,8 @@ void runToTheEnd(Program& program) {
 
 int main() {
   openClosedStandardDescriptors();
+  // The terminal's character set is the locale's; everything else keeps the C locale.
+  std::setlocale(LC_CTYPE, "");
   installSignalHandlers();
   // A file-size limit then refuses the write (and the run stops with its message) instead of
   // killing the process.
@@ -160,7 +167,7 @@ int main() {
   std::optional<Terminal> terminal;
   int stopSignal = 0;
   try {
-    if (interactiveTerminal()) {
+    if (interactiveTerminal() && addressableTerminal(std::getenv("TERM"))) {
       terminal.emplace(display);
       ScreenSink sink(display);
       TerminalSource source(*terminal);
@@ -174,7 +181,8 @@ int main() {
       terminal.reset();
       // The run's last screen goes with the terminal session; the stop message stays on the
       // normal screen.
-      const std::string message = utf8FromCp866(stopMessage) + "\r\n";
+      const TerminalCharset charset(::nl_langinfo(CODESET));
+      const std::string message = charset.encode(utf8FromCp866(stopMessage)) + "\r\n";
       std::fputs(message.c_str(), stdout);
     } else {
       StreamSink sink(output);

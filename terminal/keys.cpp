@@ -7,6 +7,7 @@ namespace orma {
 namespace {
 
 constexpr unsigned char escapeByte = 0x1B, bellByte = 0x07;
+constexpr std::size_t longestKeptSequence = 512;
 
 }  // namespace
 
@@ -22,13 +23,33 @@ bool KeyDecoder::cutsSequence(unsigned char byte) const {
 }
 
 std::optional<Key> KeyDecoder::feed(unsigned char byte) {
+  completed_.clear();
   if (cutsSequence(byte)) state_ = State::ground;
   if (state_ == State::utf8) {
     if ((byte >> 6) == 0x2) return continueCharacter(byte);
     state_ = State::ground;  // a cut character is dropped; the byte starts anew
   }
-  if (state_ != State::ground) return continueSequence(byte);
+  if (state_ != State::ground) {
+    if (sequence_.size() < longestKeptSequence)
+      sequence_ += static_cast<char>(byte);
+    else
+      overlong_ = true;
+    std::optional<Key> key = continueSequence(byte);
+    if (state_ == State::ground && completed_.empty() && !overlong_) completed_.swap(sequence_);
+    return key;
+  }
   return startAfresh(byte);
+}
+
+void KeyDecoder::beginSequence() {
+  state_ = State::escape;
+  sequence_.assign(1, static_cast<char>(escapeByte));
+  overlong_ = false;
+}
+
+std::optional<Key> KeyDecoder::character(char32_t c) {
+  const int code = cp866Byte(c);
+  return Key{Key::Kind::character, static_cast<char>(code < 0 ? '?' : code)};
 }
 
 std::optional<Key> KeyDecoder::continueCharacter(unsigned char byte) {
@@ -38,8 +59,7 @@ std::optional<Key> KeyDecoder::continueCharacter(unsigned char byte) {
   // Overlong forms, surrogates and values beyond Unicode are not characters.
   if (utf8_ < utf8Least_ || utf8_ > 0x10FFFF || (utf8_ >= 0xD800 && utf8_ <= 0xDFFF))
     return std::nullopt;
-  const int code = cp866Byte(utf8_);
-  return Key{Key::Kind::character, static_cast<char>(code < 0 ? '?' : code)};
+  return character(utf8_);
 }
 
 void KeyDecoder::afterEscape(unsigned char byte) {
@@ -54,7 +74,7 @@ void KeyDecoder::afterEscape(unsigned char byte) {
     case '_':
     case '^':
     case 'X': state_ = State::string; break;
-    case escapeByte: break;
+    case escapeByte: beginSequence(); break;
     default: state_ = State::ground;  // Alt with a key, or a lone escape sequence: dropped
   }
 }
@@ -64,7 +84,7 @@ std::optional<Key> KeyDecoder::continueSequence(unsigned char byte) {
     case State::escape: afterEscape(byte); break;
     case State::csi:
       if (byte == escapeByte) {
-        state_ = State::escape;
+        beginSequence();
       } else if (csiStart_ && byte == 'M') {
         state_ = State::mouse;  // a mouse report: three more bytes of any value
         remaining_ = 3;
@@ -76,7 +96,12 @@ std::optional<Key> KeyDecoder::continueSequence(unsigned char byte) {
     case State::mouse:
       if (--remaining_ == 0) state_ = State::ground;
       break;
-    case State::ss3: state_ = byte == escapeByte ? State::escape : State::ground; break;
+    case State::ss3:
+      if (byte == escapeByte)
+        beginSequence();
+      else
+        state_ = State::ground;
+      break;
     case State::string:
       if (byte == escapeByte) state_ = State::stringEscape;
       if (byte == bellByte) state_ = State::ground;
@@ -86,7 +111,7 @@ std::optional<Key> KeyDecoder::continueSequence(unsigned char byte) {
         state_ = State::ground;
         break;
       }
-      state_ = State::escape;
+      beginSequence();
       return feed(byte);
     case State::ground:
     case State::utf8: break;
@@ -98,7 +123,7 @@ std::optional<Key> KeyDecoder::startAfresh(unsigned char byte) {
   const bool afterCarriageReturn = afterCarriageReturn_;
   afterCarriageReturn_ = false;
   switch (byte) {
-    case escapeByte: state_ = State::escape; return std::nullopt;
+    case escapeByte: beginSequence(); return std::nullopt;
     case '\r': afterCarriageReturn_ = true; return Key{Key::Kind::enter};
     case '\n':
       if (afterCarriageReturn) return std::nullopt;
@@ -108,11 +133,16 @@ std::optional<Key> KeyDecoder::startAfresh(unsigned char byte) {
     case 0x03: return Key{Key::Kind::interrupt};
     case 0x04:
     case 0x1A: return Key{Key::Kind::endOfInput};
+    case 0x0C: return Key{Key::Kind::repaint};
     case '\t': return Key{Key::Kind::character, '\t'};
     default: break;
   }
   if (byte < 0x20) return std::nullopt;
   if (byte < 0x80) return Key{Key::Kind::character, static_cast<char>(byte)};
+  if (eightBitSet_) {
+    const char32_t c = eightBit_[byte - 0x80u];
+    return c != 0 ? character(c) : std::nullopt;
+  }
   if ((byte >> 5) == 0x6) {
     remaining_ = 1;
     utf8_ = byte & 0x1Fu;

@@ -1,7 +1,7 @@
 // The terminal session: raw mode and the alternate screen, paints, keys, signals acted on.
 #include "terminal/session.hpp"
 
-#include <poll.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 #include "display/frame.hpp"
 #include "display/graphics_protocol.hpp"
+#include "display/terminal_charset.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/session_exit.hpp"
 #include "terminal/signal_state.hpp"
@@ -23,11 +25,20 @@ namespace orma {
 namespace {
 
 using signals::signalState;
+using Clock = std::chrono::steady_clock;
+
+// Every terminal answers the device attributes at once; 200 ms is ample even over a network.
+constexpr auto replyTime = std::chrono::milliseconds(200);
+
+// Shown on the normal screen once a command run from a pause has ended, so that what it
+// printed can be read before the program's screen comes back.
+constexpr std::string_view pressEnter =
+    "Нажмите Enter, чтобы вернуться в программу (Press Enter to return)";
 
 }  // namespace
 
 struct Terminal::State {
-  explicit State(DisplayFacility& d) : display(d) {}
+  explicit State(DisplayFacility& d) : display(d), charset(::nl_langinfo(CODESET)) {}
 
   DisplayFacility& display;
   int in = STDIN_FILENO;
@@ -36,22 +47,33 @@ struct Terminal::State {
   bool entered = false;  // raw mode and the alternate screen are in force
   TerminalCapabilities terminal;
   ShownFrame shown;
+  const TerminalCharset charset;
+  ColourFacts colours;
 
-  std::string input;  // bytes read and not yet taken as keys
+  // The replies to the start-up query, while they are awaited.
+  bool awaiting = false;
+  Clock::time_point asked;
+  TerminalReplies replies;
+
+  std::string input;  // bytes read and not yet decoded
   std::size_t inputAt = 0;
   KeyDecoder keys;
+  std::deque<Key> typed;  // decoded and not yet taken
 
   void enter();
   void leave();
   void querySize();
-  void askGraphics();
+  void ask();
+  void settle();
+  void awaitReplies();
   void send(std::string_view bytes);
   void paint();
   void forgetShown() { shown = ShownFrame{}; }
   void handleEvents();
   void suspend();
   bool readMore(int timeoutMs);
-  std::optional<Key> nextKey();
+  void decode();
+  void waitForEnter();
   void echo(char code);
   void eraseLast();
 };
@@ -91,36 +113,52 @@ void Terminal::State::querySize() {
   }
 }
 
-void Terminal::State::askGraphics() {
-  if (insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), std::getenv("TERM"))) return;
-  writeAll(out, graphicsQuery());
-  // Every terminal answers the device attributes; 200 ms is ample even over a network.
-  std::string replies;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{in, POLLIN, 0};
-    const int n = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (n == 0) break;
-    if (n < 0) continue;
-    char buffer[512];
-    const ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got <= 0) break;
-    replies.append(buffer, static_cast<std::size_t>(got));
-    if (readGraphicsReplies(replies).complete) break;
+// Asks the terminal what it shows, without waiting: the replies come with the typed input and
+// are settled by the time the graphics screen or a command needs them (settle()). Inside a
+// multiplexer, whose answers say nothing of the terminal outside, nothing is asked.
+void Terminal::State::ask() {
+  colours.colorterm = std::getenv("COLORTERM");
+  colours.term = std::getenv("TERM");
+  colours.insideTmux = std::getenv("TMUX") != nullptr && *std::getenv("TMUX") != '\0';
+  colours.insideScreen = std::getenv("STY") != nullptr && *std::getenv("STY") != '\0';
+  terminal.depth = chooseColourDepth(colours);
+  terminal.protocol = GraphicsProtocol::braille;
+  if (insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), colours.term)) return;
+  writeAll(out, terminalQuery());
+  awaiting = true;
+  asked = Clock::now();
+}
+
+// The replies have come, or their time is up (then: braille, and no 24-bit colour).
+void Terminal::State::settle() {
+  awaiting = false;
+  terminal.protocol = replies.complete ? replies.protocol() : GraphicsProtocol::braille;
+  colours.answeredTrueColour = replies.complete && replies.trueColour;
+  const ColourDepth depth = chooseColourDepth(colours);
+  if (depth != terminal.depth) {
+    terminal.depth = depth;
+    forgetShown();
   }
-  const GraphicsReplies read = readGraphicsReplies(replies);
-  terminal.protocol = read.complete ? read.protocol() : GraphicsProtocol::braille;
-  // Keys typed meanwhile stay input. The start of a reply cut short by the time limit goes to
-  // the key decoder too, which then takes the rest of it, coming later, as one sequence.
-  input += read.other;
-  input.append(replies, read.used);
   signalState.deleteKittyImages = terminal.protocol == GraphicsProtocol::kitty;
-  if (terminal.protocol == GraphicsProtocol::sixel && read.sixelDisplayMode == 1) {
+  if (terminal.protocol == GraphicsProtocol::sixel && replies.sixelDisplayMode == 1) {
     signalState.setSixelDisplay = 1;
     writeAll(out, signals::sixelDisplayOff);
+  }
+}
+
+// Waits for the rest of the replies, at most until their time is up; keys typed meanwhile
+// stay typed.
+void Terminal::State::awaitReplies() {
+  while (awaiting) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(asked + replyTime - Clock::now());
+    if (left.count() <= 0) {
+      settle();
+      return;
+    }
+    readMore(static_cast<int>(left.count()));
+    decode();
+    throwIfInterrupted();
   }
 }
 
@@ -165,9 +203,10 @@ void Terminal::State::suspend() {
 
 void Terminal::State::paint() {
   handleEvents();
+  if (display.graphicsMode()) awaitReplies();
   FrameUpdate update = paintFrame(std::move(shown), display, terminal);
   shown = std::move(update.shown);
-  send(update.bytes);
+  send(charset.utf8() ? update.bytes : charset.encode(update.bytes));
 }
 
 bool Terminal::State::readMore(int timeoutMs) {
@@ -188,12 +227,32 @@ bool Terminal::State::readMore(int timeoutMs) {
   throw Interrupted{signalState.stop != 0 ? static_cast<int>(signalState.stop) : SIGHUP};
 }
 
-std::optional<Key> Terminal::State::nextKey() {
+// Every byte read so far to keys; the replies awaited are taken out on the way.
+void Terminal::State::decode() {
   while (inputAt < input.size()) {
     const auto byte = static_cast<unsigned char>(input[inputAt++]);
-    if (std::optional<Key> key = keys.feed(byte)) return key;
+    const std::optional<Key> key = keys.feed(byte);
+    if (awaiting && replies.take(keys.completedSequence()) && replies.complete) settle();
+    if (key) typed.push_back(*key);
   }
-  return std::nullopt;
+}
+
+// On the normal screen after a command: a line that asks for Enter, then the wait for it. A
+// stop signal ends the wait (the caller then acts on it), and so does the end of the input.
+void Terminal::State::waitForEnter() {
+  if (pendingSignal() != 0) return;
+  writeAll(out, "\r\n" + charset.encode(pressEnter));
+  for (;;) {
+    const signals::Woken woken = signals::waitForInput(in, -1);
+    if (pendingSignal() != 0) return;
+    if (woken != signals::Woken::input) continue;
+    char buffer[256];
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (got <= 0) return;
+    const std::string_view line(buffer, static_cast<std::size_t>(got));
+    if (line.find_first_of("\r\n") != std::string_view::npos) return;
+  }
 }
 
 void Terminal::State::echo(char code) {
@@ -222,7 +281,6 @@ Terminal::Terminal(DisplayFacility& display) {
   installSignalHandlers();
   auto state = std::make_unique<State>(display);
   State& s = *state;
-  s.terminal.depth = colourDepthFor(std::getenv("COLORTERM"));
   if (::tcgetattr(s.in, &signalState.savedModes) != 0) {
     const int error = errno;
     throw std::runtime_error(std::string("not a terminal: ") + std::strerror(error));
@@ -235,13 +293,20 @@ Terminal::Terminal(DisplayFacility& display) {
   ::cfmakeraw(&s.raw);
   s.raw.c_cc[VMIN] = 1;
   s.raw.c_cc[VTIME] = 0;
+  if (!s.charset.utf8()) s.keys.setEightBitCharacters(s.charset.upperHalf());
   signals::holdEndingSignals();
   s.enter();
   s.querySize();
-  s.askGraphics();
+  s.ask();
 }
 
 Terminal::~Terminal() {
+  // Replies still on their way would otherwise reach whatever reads the terminal next.
+  try {
+    state_->awaitReplies();
+  } catch (...) {
+    // the terminal is gone or a stop came: nothing more to wait for
+  }
   state_->leave();
   signals::releaseEndingSignals();
   signalState.deleteKittyImages = 0;
@@ -257,11 +322,25 @@ std::optional<std::string> Terminal::readLine() {
   s.paint();
   std::string line;
   for (;;) {
-    while (const std::optional<Key> key = s.nextKey()) {
-      switch (key->kind) {
+    s.handleEvents();
+    s.decode();
+    while (!s.typed.empty()) {
+      const Key key = s.typed.front();
+      s.typed.pop_front();
+      if (key.kind == Key::Kind::interrupt) throw Interrupted{SIGINT};
+      if (key.kind == Key::Kind::repaint) {
+        s.forgetShown();
+        continue;
+      }
+      // Nothing of the screen is seen on a terminal too small for it: no key is an answer.
+      if (!fitsTerminal(s.terminal)) {
+        s.send("\a");
+        continue;
+      }
+      switch (key.kind) {
         case Key::Kind::character:
-          line += key->code;
-          s.echo(key->code);
+          line += key.code;
+          s.echo(key.code);
           break;
         case Key::Kind::backspace:
           if (!line.empty()) {
@@ -274,7 +353,8 @@ std::optional<std::string> Terminal::readLine() {
           s.paint();
           return line;
         case Key::Kind::endOfInput: s.paint(); return std::nullopt;
-        case Key::Kind::interrupt: throw Interrupted{SIGINT};
+        case Key::Kind::interrupt:
+        case Key::Kind::repaint: break;
       }
     }
     s.paint();
@@ -291,6 +371,7 @@ std::optional<std::string> Terminal::readLine() {
 
 void Terminal::handOver(const std::function<void()>& run) {
   State& s = *state_;
+  s.awaitReplies();
   s.leave();
   try {
     run();
@@ -300,6 +381,7 @@ void Terminal::handOver(const std::function<void()>& run) {
     s.forgetShown();
     throw;
   }
+  s.waitForEnter();
   s.enter();
   s.querySize();
   s.paint();

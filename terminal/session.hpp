@@ -20,12 +20,21 @@ bool interactiveTerminal();
 /// There is one terminal, so there is at most one session at a time: constructing a second
 /// while one exists throws std::logic_error.
 ///
-/// The graphics screen is shown as a sixel image, through the kitty graphics protocol, or in
-/// braille characters, as the terminal's answers at start tell (inside tmux or screen, and
-/// without an answer within 200 ms: braille). Waiting for input, it acts on the recorded
-/// signals: SIGINT, SIGTERM, SIGHUP throw Interrupted; SIGTSTP gives the terminal back and
-/// stops, and on resuming everything is painted again; SIGWINCH paints again at the new size.
-/// Needs installSignalHandlers() (the constructor calls it).
+/// The terminal is asked at start what it shows, and the first screen is painted without
+/// waiting for the answers, which come in with the typed input and never count as typed. The
+/// graphics screen is shown as a sixel image, through the kitty graphics protocol, or in
+/// braille characters, as the answers tell (inside tmux or screen, and without an answer within
+/// 200 ms of the question: braille); the first showing waits for them as long as that. Colours
+/// are 24-bit where the terminal says it takes them (or COLORTERM does, or inside tmux), else
+/// the nearest of the 256-colour table, or the 16 ANSI colours where TERM has no more. What
+/// goes to the terminal is in the locale's character set (nl_langinfo(CODESET); UTF-8 in the
+/// C locale), and so are the typed bytes read. Ctrl-L paints everything again. While the
+/// terminal is smaller than 80 x 24 every typed key is dropped with a bell.
+///
+/// Waiting for input, it acts on the recorded signals: SIGINT, SIGTERM, SIGHUP throw
+/// Interrupted; SIGTSTP gives the terminal back and stops, and on resuming everything is
+/// painted again; SIGWINCH paints again at the new size. Needs installSignalHandlers() (the
+/// constructor calls it).
 class Terminal {
  public:
   /// Takes the terminal on standard input and output and asks it what graphics it shows.
@@ -45,7 +54,9 @@ class Terminal {
   /// Paints what changed since the last paint.
   void present();
   /// Runs `run` with the terminal handed back in its normal state (main screen, cooked mode,
-  /// cursor visible), then takes it again and repaints everything.
+  /// cursor visible), then, so that what it printed can be read, asks on the normal screen for
+  /// Enter and waits for it (not after a stop signal), then takes the terminal again and
+  /// repaints everything.
   void handOver(const std::function<void()>& run);
 
  private:

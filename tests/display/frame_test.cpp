@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/display_chart.hpp"
 #include "display/graphics_braille.hpp"
 #include "display/graphics_kitty.hpp"
+#include "display/graphics_sixel.hpp"
 #include "records/cp866.hpp"
 #include "tests/display/mini_terminal.hpp"
 
@@ -121,26 +123,85 @@ DisplayFacility chartScreen() {
   return d;
 }
 
-// A terminal with fewer than 30 rows shows the bottom rows of the graphics screen, where the
-// prompt and the answer are.
-TEST(PaintFrame, BrailleShowsTheBottomRowsOnASmallTerminal) {
+// The chart's screen at its pause: labels as text, the prompt under the chart, the picture
+// scrolled up one row.
+DisplayFacility labelledChart() {
+  DisplayFacility d;
+  drawChart(d);
+  d.setTextWindow(1, 1, graphicsModeRows, screenColumns);
   const struct {
-    int rows;
-    int first;  // screen row at terminal row 1
-  } cases[] = {{31, 1}, {30, 1}, {27, 4}, {25, 6}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.rows);
-    PaintedTerminal t(terminalOf(c.rows));
-    DisplayFacility text = dialogScreen();
-    t.paint(text);
-    DisplayFacility d = chartScreen();
+    int row, column;
+    Colour colour;
+    const char* text;
+  } labels[] = {{4, 6, Colour::lightMagenta, "R"},
+                {6, 5, Colour::lightGrey, "60"},
+                {25, 5, Colour::lightGrey, "25"},
+                {27, 6, Colour::lightGrey, "100  125          250          500"},
+                {27, 71, Colour::lightGrey, "4000"},
+                {27, 78, Colour::lightMagenta, "f"}};
+  for (const auto& l : labels) {
+    d.setTextColour(l.colour);
+    d.setTextPosition(l.row, l.column);
+    d.showText(l.text);
+  }
+  d.setTextPosition(28, 1);
+  showChartPrompt(d);
+  return d;
+}
+
+// Where a text stands in a grid: row and column (from 1), or 0, 0.
+std::pair<int, int> findText(const TerminalGrid& grid, const std::u32string& text) {
+  for (int r = 1; r <= grid.rows(); ++r)
+    for (int c = 1; c + static_cast<int>(text.size()) - 1 <= grid.columns(); ++c) {
+      bool here = true;
+      for (std::size_t k = 0; k < text.size() && here; ++k)
+        here = grid.at(r, c + static_cast<int>(k)).character == text[k];
+      if (here) return {r, c};
+    }
+  return {0, 0};
+}
+
+// On a terminal with fewer than 30 rows the whole chart is shown in braille: its upper rows
+// scaled into the rows above the prompt, every label legible in its column, the prompt and the
+// answer at full size on the last two rows, the outer border's top and bottom both there.
+TEST(PaintFrame, BrailleShowsTheWholeChartOnASmallTerminal) {
+  for (const int rows : {24, 25, 27, 29, 30, 31}) {
+    SCOPED_TRACE(rows);
+    PaintedTerminal t(terminalOf(rows));
+    t.paint(dialogScreen());
+    DisplayFacility d = labelledChart();
     t.paint(d);
-    const TerminalGrid all = brailleCells(d.framebuffer(), d.cells());
-    expectShows(t, gridRows(all, c.first, graphicsModeRows), d.row() - c.first + 1, d.column());
+    const TerminalGrid shown = gridRows(t.screen.grid(), 1, std::min(rows, graphicsModeRows));
+    const int promptRow = std::min(rows, graphicsModeRows) - 1;
+    EXPECT_EQ(findText(shown, U"PRESS KEY \" ENTER \""), std::make_pair(promptRow, 7));
+    for (const auto& [text, column] :
+         std::initializer_list<std::pair<std::u32string, int>>{{U"R", 6},
+                                                               {U"60", 5},
+                                                               {U"25", 5},
+                                                               {U"100", 6},
+                                                               {U"125", 11},
+                                                               {U"500", 37},
+                                                               {U"4000", 71},
+                                                               {U"f", 78}})
+      EXPECT_EQ(findText(shown, text).second, column) << testing::PrintToString(text.size());
+    EXPECT_LT(findText(shown, U"60").first, findText(shown, U"25").first);
+    EXPECT_LT(findText(shown, U"25").first, findText(shown, U"100").first);
+    // The outer border (light green) has its top and its bottom side in some rows, across
+    // all but the labels that stand on it.
+    int greenRows = 0;
+    for (int r = 1; r < promptRow; ++r) {
+      int green = 0;
+      for (int c = 2; c <= 79; ++c)
+        green += shown.at(r, c).character > U'\u2800' && shown.at(r, c).foreground == 10;
+      greenRows += green >= 76;
+    }
+    EXPECT_EQ(greenRows, 2) << testing::PrintToString(shown.rows());
+    EXPECT_EQ(t.screen.row(), promptRow + 1);
+    EXPECT_EQ(t.screen.column(), 1);
+    // The typed answer stands under the prompt.
     d.consoleWrite("1");
     t.paint(d);
-    expectShows(t, gridRows(brailleCells(d.framebuffer(), d.cells()), c.first, graphicsModeRows),
-                d.row() - c.first + 1, d.column());
+    EXPECT_EQ(t.screen.grid().at(promptRow + 1, 1).character, U'1');
   }
 }
 
@@ -148,19 +209,100 @@ TEST(PaintFrame, ASmallTerminalIsAskedToGrowOnce) {
   for (const GraphicsProtocol protocol : {GraphicsProtocol::braille, GraphicsProtocol::kitty}) {
     SCOPED_TRACE(static_cast<int>(protocol));
     TerminalCapabilities small = terminalOf(20, protocol);
-    small.columns = 60;
+    small.columns = 70;
     const DisplayFacility d = dialogScreen();
     FrameUpdate asked = paintFrame(ShownFrame{}, d, small);
-    EXPECT_NE(asked.bytes.find("Please enlarge the terminal to at least 80 x 25 (now 60 x 20)"),
-              std::string::npos);
     EXPECT_EQ(asked.bytes.find(kittyDeleteAll()) == 0, protocol == GraphicsProtocol::kitty);
+    PaintedTerminal t(small);
+    t.screen.apply(asked.bytes);
+    // In Russian, then in English, each on a line of its own, centred, on black.
+    const std::u32string russian = U"Увеличьте окно терминала до 80 x 24 (сейчас 70 x 20)";
+    const std::u32string english = U"Please enlarge the terminal to at least 80 x 24 (now 70 x 20)";
+    const auto [row, column] = findText(t.screen.grid(), russian);
+    EXPECT_EQ(row, 10);
+    EXPECT_EQ(column, 1 + (70 - static_cast<int>(russian.size())) / 2);
+    EXPECT_EQ(findText(t.screen.grid(), english),
+              std::make_pair(11, 1 + (70 - static_cast<int>(english.size())) / 2));
+    for (int r = 1; r <= 20; ++r)
+      for (int c = 1; c <= 70; ++c) ASSERT_EQ(t.screen.grid().at(r, c).background, 0);
     FrameUpdate again = paintFrame(asked.shown, d, small);
     EXPECT_EQ(again.bytes, "");
-    // Grown, it shows the screen again.
-    PaintedTerminal t(terminalOf(25, protocol));
-    t.shown = again.shown;
+    // Grown to 80 x 24, it shows the screen again.
+    PaintedTerminal grown(terminalOf(24, protocol));
+    grown.shown = again.shown;
+    grown.paint(d);
+    expectShows(grown, gridRows(terminalCells(d.cells()), 1, 24), d.row(), d.column());
+  }
+}
+
+// Narrower than the message, it is wrapped at blanks, every line centred.
+TEST(PaintFrame, TheRequestToGrowIsWrappedWhereItIsTooLong) {
+  TerminalCapabilities narrow = terminalOf(20);
+  narrow.columns = 30;
+  PaintedTerminal t(narrow);
+  t.paint(dialogScreen());
+  std::u32string all;
+  for (int r = 1; r <= 20; ++r) {
+    std::u32string line;
+    for (int c = 1; c <= 30; ++c) line += t.screen.grid().at(r, c).character;
+    const std::size_t first = line.find_first_not_of(U' ');
+    if (first == std::u32string::npos) continue;
+    const std::size_t last = line.find_last_not_of(U' ');
+    EXPECT_LE(static_cast<int>(first) - static_cast<int>(29 - last), 1) << r << " is not centred";
+    EXPECT_GE(static_cast<int>(first) - static_cast<int>(29 - last), -1) << r;
+    all += line.substr(first, last - first + 1) + U' ';
+  }
+  EXPECT_EQ(all,
+            U"Увеличьте окно терминала до 80 x 24 (сейчас 30 x 20) Please enlarge the "
+            U"terminal to at least 80 x 24 (now 30 x 20) ");
+}
+
+// On 24 rows the text screen shows the 24 of its 25 rows that hold the cursor, and drops row
+// 25 unless the cursor is there or it holds what row 1 lacks.
+TEST(PaintFrame, TwentyFourRowsShowTheRowsThatHoldTheCursor) {
+  const struct {
+    const char* what;
+    int cursorRow;
+    bool firstRowText, lastRowText;
+    int firstShown;  // screen row at terminal row 1
+  } cases[] = {
+      {"cursor on row 25", 25, true, true, 2}, {"cursor above", 12, true, true, 1},
+      {"cursor on row 1", 1, false, true, 1},  {"row 1 empty, row 25 not", 12, false, true, 2},
+      {"both empty", 12, false, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DisplayFacility d;
+    if (c.firstRowText) {
+      d.setTextPosition(1, 10);
+      d.showText("TOP");
+    }
+    if (c.lastRowText) {
+      d.setTextPosition(25, 10);
+      d.showText("BOTTOM");
+    }
+    d.setTextPosition(13, 1);
+    d.showText("MIDDLE");
+    d.setTextPosition(c.cursorRow, 3);
+    PaintedTerminal t(terminalOf(24));
     t.paint(d);
-    expectShows(t, terminalCells(d.cells()), d.row(), d.column());
+    expectShows(t, gridRows(terminalCells(d.cells()), c.firstShown, c.firstShown + 23),
+                c.cursorRow - c.firstShown + 1, 3);
+  }
+}
+
+// Everything the screen does not cover is cleared to black, not the terminal's own background.
+TEST(PaintFrame, TheTerminalIsClearedToBlack) {
+  for (const bool graphics : {false, true}) {
+    SCOPED_TRACE(graphics);
+    TerminalCapabilities big = terminalOf(40);
+    big.columns = 100;
+    const std::string bytes =
+        paintFrame(ShownFrame{}, graphics ? labelledChart() : dialogScreen(), big).bytes;
+    const std::size_t clear = bytes.find("\x1b[2J");
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_NE(bytes.substr(0, clear).find(";40m"), std::string::npos)
+        << testing::PrintToString(bytes.substr(0, clear + 4));
   }
 }
 
@@ -191,6 +333,56 @@ TEST(PaintFrame, KittySendsTheChangedRows) {
   t.paint(d);
   ASSERT_EQ(t.kittyImages().size(), 1u);
   EXPECT_NE(t.kittyImages()[0].bytes.find(",i=1,"), std::string::npos);
+}
+
+// Too few rows for the whole picture: the chart is one image scaled into the rows above the
+// prompt, at the pixel size of those rows, and the prompt and the answer are text below it.
+TEST(PaintFrame, APictureTooTallIsScaledAboveThePrompt) {
+  const struct {
+    GraphicsProtocol protocol;
+    int rows;
+    CellSize cell;
+    std::string size;  // of the image: "width;height" (sixel raster) or "w=..,h=.."
+  } cases[] = {
+      {GraphicsProtocol::sixel, 24, {8, 16}, "\"1;1;640;348"},  // 22 rows, whole sixel bands
+      {GraphicsProtocol::sixel, 25, {8, 16}, "\"1;1;640;366"},
+      {GraphicsProtocol::sixel, 30, {8, 16}, "\"1;1;640;444"},
+      {GraphicsProtocol::kitty, 24, {8, 16}, ",w=640,h=352,c=80,r=22,"},
+      {GraphicsProtocol::kitty, 25, {9, 18}, ",w=720,h=414,c=80,r=23,"},
+      {GraphicsProtocol::kitty, 29, {10, 20}, ",w=800,h=540,c=80,r=27,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.size);
+    PaintedTerminal t(terminalOf(c.rows, c.protocol, c.cell));
+    DisplayFacility d = labelledChart();
+    t.paint(d);
+    const std::vector<MiniTerminal::Image> images =
+        c.protocol == GraphicsProtocol::kitty ? t.kittyImages() : t.screen.images();
+    ASSERT_EQ(images.size(), 1u);
+    const MiniTerminal::Image& image = images[0];
+    EXPECT_EQ(image.row, 1);
+    EXPECT_NE(image.bytes.find(c.size), std::string::npos) << image.bytes.substr(0, 60);
+    EXPECT_EQ(findText(t.screen.grid(), U"PRESS KEY \" ENTER \""), std::make_pair(c.rows - 1, 7));
+    EXPECT_EQ(t.screen.row(), c.rows);
+    // The answer typed under the prompt is text: no image again.
+    t.screen.clearImages();
+    d.consoleWrite("7");
+    const std::string echo = t.paint(d);
+    EXPECT_TRUE(t.screen.images().empty());
+    EXPECT_EQ(t.screen.grid().at(c.rows, 1).character, U'7');
+    EXPECT_LT(echo.size(), 32u) << testing::PrintToString(echo);
+  }
+}
+
+// Where the whole picture fits, kitty gets it at the terminal's cell size: 80 x 30 cells of
+// 9 x 18 pixels are 720 x 540 pixels.
+TEST(PaintFrame, KittyGetsThePictureAtTheCellsPixelSize) {
+  PaintedTerminal t(terminalOf(31, GraphicsProtocol::kitty, CellSize{9, 18}));
+  t.paint(labelledChart());
+  const std::vector<MiniTerminal::Image> images = t.kittyImages();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_NE(images[0].bytes.find(",w=720,h=540,c=80,r=30,"), std::string::npos)
+      << images[0].bytes.substr(0, 60);
 }
 
 // The sixel band of a changed cell row is widened to whole sixel rows of six pixels, downwards

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <png.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -11,10 +12,9 @@
 #include "display/graphics_braille.hpp"
 #include "display/graphics_kitty.hpp"
 #include "display/graphics_protocol.hpp"
+#include "display/graphics_scale.hpp"
 #include "display/graphics_sixel.hpp"
-#include "display/png.hpp"
 #include "records/cp866.hpp"
-#include "tests/support/temporary_folder.hpp"
 
 namespace orma {
 namespace {
@@ -360,17 +360,29 @@ KittyTransfer readKitty(const std::string& s) {
   return t;
 }
 
-Framebuffer pngToPicture(const std::string& png) {
-  const test::TemporaryFolder folder("orma-kitty");
-  const std::string name = (folder / "picture.png").string();
-  std::ofstream out(name, std::ios::binary);
-  EXPECT_TRUE(out.write(png.data(), static_cast<std::streamsize>(png.size())).flush());
-  return readPng(name);
+// A PNG of the 16 VGA colours back to palette indices, at whatever size it has.
+IndexedImage pngToImage(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  EXPECT_NE(png_image_begin_read_from_memory(&image, png.data(), png.size()), 0);
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  EXPECT_NE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr), 0);
+  IndexedImage decoded{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  for (std::size_t p = 0; p + 2 < rgb.size(); p += 3) {
+    std::size_t index = 0;
+    while (index < 16 && !(vgaPalette[index][0] == rgb[p] && vgaPalette[index][1] == rgb[p + 1] &&
+                           vgaPalette[index][2] == rgb[p + 2]))
+      ++index;
+    EXPECT_LT(index, 16u);
+    decoded.pixels.push_back(static_cast<std::uint8_t>(index));
+  }
+  return decoded;
 }
 
 TEST(Kitty, SendsThePictureAsAPngInChunks) {
   const Framebuffer picture = randomPicture(6);  // noise: a large PNG, many chunks
-  const KittyTransfer t = readKitty(kittyImage(picture, 0, 30, 1, 0));
+  const KittyTransfer t = readKitty(kittyImage(scaleCellRows(picture, 0, 30, {}), 80, 30, 1, 0));
   EXPECT_GT(t.chunks, 10);
   EXPECT_EQ(t.keys.at("a"), "T");
   EXPECT_EQ(t.keys.at("f"), "100");
@@ -379,71 +391,110 @@ TEST(Kitty, SendsThePictureAsAPngInChunks) {
   EXPECT_EQ(t.keys.at("c"), "80");
   EXPECT_EQ(t.keys.at("r"), "30");
   EXPECT_EQ(t.keys.at("h"), "480");
-  EXPECT_EQ(pngToPicture(unbase64(t.payload)), picture);
+  const IndexedImage sent = pngToImage(unbase64(t.payload));
+  ASSERT_EQ(sent.width, 640);
+  ASSERT_EQ(sent.height, 480);
+  EXPECT_TRUE(std::equal(sent.pixels.begin(), sent.pixels.end(), picture.data()));
 }
 
-TEST(Kitty, ABandShowsOnlyItsRows) {
+// The image goes at the pixel size of the cells it covers, so the terminal shows it unscaled.
+TEST(Kitty, SendsTheImageAtItsOwnPixelSize) {
   const Framebuffer picture = randomPicture(7);
-  const KittyTransfer t = readKitty(kittyImage(picture, 28, 2, 128, 1));
+  const IndexedImage band = scaleCellRows(picture, 28, 2, CellSize{10, 20});
+  const KittyTransfer t = readKitty(kittyImage(band, 80, 2, 128, 1));
   EXPECT_EQ(t.keys.at("i"), "128");
+  EXPECT_EQ(t.keys.at("z"), "1");
+  EXPECT_EQ(t.keys.at("c"), "80");
   EXPECT_EQ(t.keys.at("r"), "2");
-  EXPECT_EQ(t.keys.at("y"), "0");
-  EXPECT_EQ(t.keys.at("h"), "32");
-  const Framebuffer sent = pngToPicture(unbase64(t.payload));
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 640; ++x) ASSERT_EQ(sent.at(x, y), picture.at(x, 28 * 16 + y));
+  EXPECT_EQ(t.keys.at("w"), "800");
+  EXPECT_EQ(t.keys.at("h"), "40");
+  const IndexedImage sent = pngToImage(unbase64(t.payload));
+  ASSERT_EQ(sent.width, 800);
+  ASSERT_EQ(sent.height, 40);
+  EXPECT_EQ(sent.pixels, band.pixels);
 }
 
 // ---- which protocol
 
-TEST(GraphicsReplies, TellWhatTheTerminalShows) {
+// The replies, each a whole sequence as the key decoder delimits them.
+TerminalReplies repliesTo(const std::vector<std::string>& sequences) {
+  TerminalReplies replies;
+  for (const std::string& sequence : sequences) replies.take(sequence);
+  return replies;
+}
+
+TEST(TerminalReplies, TellWhatTheTerminalShows) {
   const struct {
-    std::string input;
-    bool complete, sixel, kitty;
-    std::string other, rest;
+    std::vector<std::string> replies;
+    bool complete, sixel, kitty, trueColour;
   } cases[] = {
-      {"\x1b[?62;4;6c", true, true, false, "", ""},
-      {"\x1b[?63;1;2;4;6;9;15;22c", true, true, false, "", ""},
-      {"\x1b[?64;1;2;6;9;15;18;21;22c", true, false, false, "", ""},
-      {"\x1b[?62;14c", true, false, false, "", ""},
-      {"\x1b[?1;2c", true, false, false, "", ""},
-      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, "", ""},
-      {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62c", true, false, false, "", ""},
-      {"ab\x1b[A\x1b[?62;4c", true, true, false, "ab\x1b[A", ""},
-      {"\x1b[?62c12", true, false, false, "", "12"},
-      {"\x1b[?62;4", false, false, false, "", "\x1b[?62;4"},
-      {"\x1b_Gi=31;OK\x1b", false, false, false, "", "\x1b_Gi=31;OK\x1b"},
-      {"x", false, false, false, "x", ""},
+      {{"\x1b[?62;4;6c"}, true, true, false, false},
+      {{"\x1b[?63;1;2;4;6;9;15;22c"}, true, true, false, false},
+      {{"\x1b[?64;1;2;6;9;15;18;21;22c"}, true, false, false, false},
+      {{"\x1b[?62;14c"}, true, false, false, false},
+      {{"\x1b[?1;2c"}, true, false, false, false},
+      {{"\x1b[?4c"}, true, false, false, false},  // 4 as the class is no sixel
+      {{"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;c"}, true, false, true, false},
+      {{"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", "\x1b[?62c"}, true, false, false, false},
+      {{"\x1b[?62;4"}, false, false, false, false},
+      {{"\x1b_Gi=31;OK\x1b\\"}, false, false, true, false},
+      // 24-bit colour: the colour asked back as it was set (either notation), or a capability.
+      {{"\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1b[?62c"}, true, false, false, true},
+      {{"\x1bP1$r0;48;2;1;2;3m\x1b\\", "\x1b[?62c"}, true, false, false, true},
+      {{"\x1bP1$r48:2:1:2:3m\x1b\\", "\x1b[?62c"}, true, false, false, true},
+      {{"\x1bP1$r0;48;5;16m\x1b\\", "\x1b[?62c"}, true, false, false, false},
+      {{"\x1bP0$r\x1b\\", "\x1b[?62c"}, true, false, false, false},
+      {{"\x1bP1+r5463\x1b\\", "\x1b[?62c"}, true, false, false, true},
+      {{"\x1bP1+r524742=382F382F38\x1b\\", "\x1b[?62c"}, true, false, false, true},
+      {{"\x1bP0+r5463\x1b\\", "\x1bP0+r524742\x1b\\", "\x1b[?62c"}, true, false, false, false},
+      // Nothing counts once the device attributes have ended the replies.
+      {{"\x1b[?62c", "\x1b_Gi=31;OK\x1b\\", "\x1bP1+r5463\x1b\\"}, true, false, false, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input));
-    const GraphicsReplies r = readGraphicsReplies(c.input);
+    SCOPED_TRACE(testing::PrintToString(c.replies));
+    const TerminalReplies r = repliesTo(c.replies);
     EXPECT_EQ(r.complete, c.complete);
     EXPECT_EQ(r.sixel, c.sixel);
     EXPECT_EQ(r.kitty, c.kitty);
-    EXPECT_EQ(r.other, c.other);
-    EXPECT_EQ(c.input.substr(r.used), c.rest);
+    EXPECT_EQ(r.trueColour, c.trueColour);
   }
 }
 
-TEST(GraphicsReplies, TellTheSixelDisplayMode) {
-  const std::pair<std::string, int> cases[] = {{"\x1b[?80;1$y\x1b[?62;4c", 1},
-                                               {"\x1b[?80;2$y\x1b[?62;4c", 2},
-                                               {"\x1b[?80;0$y\x1b[?62;4c", 0},
-                                               {"\x1b[?62;4c", 0}};
-  for (const auto& [input, mode] : cases) {
-    const GraphicsReplies r = readGraphicsReplies(input);
+TEST(TerminalReplies, TakeOnlyReplies) {
+  TerminalReplies replies;
+  for (const char* other :
+       {"\x1b[A", "\x1b[?1;2$y", "\x1b]11;rgb:0/0/0\x07", "\x1bx", "\x1b[6;16;8t"})
+    EXPECT_FALSE(replies.take(other)) << testing::PrintToString(std::string(other));
+  EXPECT_TRUE(replies.take("\x1b[?80;1$y"));
+  EXPECT_TRUE(replies.take("\x1b[?62c"));
+  EXPECT_FALSE(replies.take("\x1b[?62c")) << "the replies are complete";
+}
+
+TEST(TerminalReplies, TellTheSixelDisplayMode) {
+  const std::pair<std::string, int> cases[] = {
+      {"\x1b[?80;1$y", 1}, {"\x1b[?80;2$y", 2}, {"\x1b[?80;0$y", 0}, {"\x1b[?80;12$y", 0}};
+  for (const auto& [reply, mode] : cases) {
+    const TerminalReplies r = repliesTo({reply, "\x1b[?62;4c"});
     EXPECT_TRUE(r.complete);
-    EXPECT_EQ(r.sixelDisplayMode, mode) << testing::PrintToString(input);
-    EXPECT_EQ(r.other, "");
+    EXPECT_EQ(r.sixelDisplayMode, mode) << testing::PrintToString(reply);
   }
+  EXPECT_EQ(repliesTo({"\x1b[?62;4c"}).sixelDisplayMode, 0);
 }
 
-TEST(GraphicsReplies, KittyIsPreferredToSixel) {
-  EXPECT_EQ(readGraphicsReplies("\x1b_Gi=31;OK\x1b\\\x1b[?62;4c").protocol(),
-            GraphicsProtocol::kitty);
-  EXPECT_EQ(readGraphicsReplies("\x1b[?62;4c").protocol(), GraphicsProtocol::sixel);
-  EXPECT_EQ(readGraphicsReplies("\x1b[?62c").protocol(), GraphicsProtocol::braille);
+TEST(TerminalReplies, KittyIsPreferredToSixel) {
+  EXPECT_EQ(repliesTo({"\x1b_Gi=31;OK\x1b\\", "\x1b[?62;4c"}).protocol(), GraphicsProtocol::kitty);
+  EXPECT_EQ(repliesTo({"\x1b[?62;4c"}).protocol(), GraphicsProtocol::sixel);
+  EXPECT_EQ(repliesTo({"\x1b[?62c"}).protocol(), GraphicsProtocol::braille);
+}
+
+// The query ends with the device attributes, which every terminal answers, and leaves no
+// colour set.
+TEST(TerminalQuery, EndsWithTheDeviceAttributesAndLeavesNoColourSet) {
+  const std::string query(terminalQuery());
+  EXPECT_EQ(query.substr(query.size() - 3), "\x1b[c");
+  const std::size_t set = query.find("\x1b[48;2;1;2;3m");
+  ASSERT_NE(set, std::string::npos);
+  EXPECT_GT(query.find("\x1b[0m", set), query.find("\x1bP$qm\x1b\\", set));
 }
 
 TEST(InsideMultiplexer, RecognisesTmuxAndScreen) {

@@ -15,8 +15,8 @@ namespace orma {
 class MiniTerminal {
  public:
   /// What it takes: the cell painter's sequences (cursor positioning by CUP, CHA and CR, colour
-  /// selection in 16 colours and 24-bit, UTF-8 text), or a whole frame's besides (cursor hidden
-  /// and shown, SGR 0, the screen cleared, images in APC and DCS strings).
+  /// selection in 16 colours, 256 colours and 24-bit, UTF-8 text), or a whole frame's besides
+  /// (cursor hidden and shown, SGR 0, the screen cleared, images in APC and DCS strings).
   enum class Takes { cells, frames };
 
   /// An image the bytes placed: its string whole, and the cursor row it was placed at.
@@ -97,6 +97,12 @@ class MiniTerminal {
     ADD_FAILURE() << "not a palette colour: " << r << ',' << g << ',' << b;
     return 0;
   }
+  static int pcOf256(int index) {
+    for (int c = 0; c < 16; ++c)
+      if (nearest256[static_cast<std::size_t>(c)] == index) return c;
+    ADD_FAILURE() << "not the nearest entry of a palette colour: " << index;
+    return 0;
+  }
   // The sequences only a whole frame sends; false for any other.
   bool frameControl(const std::string& p, char final) {
     if (takes_ != Takes::frames) return false;
@@ -139,6 +145,9 @@ class MiniTerminal {
         else if ((v == 38 || v == 48) && k + 4 < n.size() && n[k + 1] == 2) {
           (v == 38 ? foreground_ : background_) = pcOfRgb(n[k + 2], n[k + 3], n[k + 4]);
           k += 4;
+        } else if ((v == 38 || v == 48) && k + 2 < n.size() && n[k + 1] == 5) {
+          (v == 38 ? foreground_ : background_) = pcOf256(n[k + 2]);
+          k += 2;
         } else {
           ADD_FAILURE() << "unexpected SGR " << v;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -157,6 +158,56 @@ TEST(ColourDepth, FollowsColorterm) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     EXPECT_EQ(colourDepthFor(c.value), c.depth);
   }
+}
+
+TEST(ColourDepth, IsTheBestTheTerminalTakes) {
+  const struct {
+    const char* what;
+    ColourFacts facts;
+    ColourDepth depth;
+  } cases[] = {
+      {"xterm as installed", {nullptr, "xterm", false, false, false}, ColourDepth::palette256},
+      {"256 colours", {nullptr, "xterm-256color", false, false, false}, ColourDepth::palette256},
+      {"answered 24-bit", {nullptr, "xterm", false, false, true}, ColourDepth::trueColour},
+      {"COLORTERM", {"truecolor", "xterm", false, false, false}, ColourDepth::trueColour},
+      {"inside tmux", {nullptr, "tmux-256color", true, false, false}, ColourDepth::trueColour},
+      {"inside screen", {nullptr, "screen", false, true, false}, ColourDepth::standard16},
+      {"screen with 256 colours",
+       {nullptr, "screen-256color", false, true, false},
+       ColourDepth::palette256},
+      {"Linux console", {nullptr, "linux", false, false, false}, ColourDepth::standard16},
+      {"VT100", {nullptr, "vt100", false, false, false}, ColourDepth::standard16},
+      {"VT220", {nullptr, "vt220", false, false, false}, ColourDepth::standard16},
+      {"no TERM", {nullptr, nullptr, false, false, false}, ColourDepth::standard16},
+      {"unknown kind", {nullptr, "foot", false, false, false}, ColourDepth::palette256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(chooseColourDepth(c.facts), c.depth);
+  }
+}
+
+// The 256-colour table's fixed part (16-255) holds each palette colour within 10 per channel;
+// the greys come from its grey ramp, within 3.
+TEST(ColourDepth, The256ColourTableHoldsColoursNearThePalette) {
+  const int greys[] = {7, 8};
+  for (std::size_t c = 0; c < 16; ++c) {
+    SCOPED_TRACE(c);
+    const int index = nearest256[c];
+    ASSERT_GE(index, 16);
+    std::array<int, 3> rgb{};
+    if (index >= 232) {
+      rgb.fill(8 + 10 * (index - 232));
+    } else {
+      constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+      rgb = {levels[(index - 16) / 36], levels[(index - 16) / 6 % 6], levels[(index - 16) % 6]};
+    }
+    const bool grey = std::find(std::begin(greys), std::end(greys), c) != std::end(greys);
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_LE(std::abs(rgb[k] - vgaPalette[c][k]), grey ? 3 : 10) << k;
+  }
+  EXPECT_EQ(paintAll(screenWith({{1, 1, {'A', 7, 0}}}), ColourDepth::palette256).substr(0, 23),
+            "\x1b[H\x1b[38;5;248;48;5;16mA");
 }
 
 TEST(MoveCursor, TakesTheShortestForm) {

@@ -22,10 +22,11 @@ using namespace std::chrono_literals;
 /// interactive shell would by running the program as a job of its own.
 class TerminalRun {
  public:
-  explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false)
+  explicit TerminalRun(const Workplace& place, int rows = 25, bool errorOnScreen = false,
+                       const std::string& environment = "")
       : place_(place),
         session_(place.path(), 80, rows,
-                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " +
+                 "trap '' INT QUIT; unset COLORTERM; stty -g > .stty-before; " + environment + " " +
                      shellQuote(programPath()) + (errorOnScreen ? "" : " 2> .err") +
                      "; s=$?; stty -g > .stty-after; echo $s > .status; exec sleep 600") {}
 
@@ -229,6 +230,123 @@ TEST(TerminalRun, WholeChartInSymbolsWhenThirtyRowsFit) {
   EXPECT_TRUE(cursorAt(s, 30, 1)) << s.dump();
 }
 
+// Where a text stands on the screen: row and column (from 1), or 0, 0.
+std::pair<int, int> find(const ShownScreen& s, const std::string& text) {
+  for (int r = 1; r <= static_cast<int>(s.cells.size()); ++r) {
+    const std::string row = s.rowText(r);
+    const std::size_t at = row.find(text);
+    if (at != std::string::npos) return {r, codePoints(row.substr(0, at)) + 1};
+  }
+  return {0, 0};
+}
+
+// A whole run in a terminal of 24 and of 25 rows: at every wait its prompt stands on the
+// screen with the cursor under it, and the answer typed shows where the cursor was; the chart in
+// symbols is whole, its labels and its prompt on the screen at once.
+TEST(TerminalRun, EveryWaitShowsItsPromptAndTheAnswerOnSmallTerminals) {
+  const struct {
+    std::string prompt;  // the wait's prompt, as it shows
+    std::string answer;
+  } waits[] = {
+      {"ДЛЯ HАЧАЛА РАБОТЫ HАЖМИТЕ КЛАВИШУ \"ENTER\"", "x"},
+      {"ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ \"ENTER\"", "y"},
+      {"ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\"", ""},
+      {"ПОРЯДКОВЫЙ НОМЕР МАТЕРИАЛА КОНСТРУКЦИИ В ТАБЛ.1", "1"},
+      {"ВЫ ХОТИТЕ ВНЕСТИ ИЗМЕНЕНИЯ ?", "0"},
+      {"ТОЛЩИНА КОНСТРУКЦИИ - h, [ м ]", ".12"},
+      {"ВЫ ХОТИТЕ ВНЕСТИ ИЗМЕНЕНИЯ ?", "0"},
+      {"PRESS KEY \" ENTER \"", "z"},
+      {"ДЛЯ     ПОВТОРНОГО       РАСЧЕТА", "0"},
+  };
+  for (const int rows : {24, 25}) {
+    SCOPED_TRACE(testing::Message() << rows << " rows");
+    Workplace place;
+    TerminalRun run(place, rows);
+    TmuxSession& t = run.tmux();
+    int step = 0;
+    for (const auto& w : waits) {
+      SCOPED_TRACE(w.prompt);
+      ShownScreen s;
+      // The wait has begun once its prompt shows with the cursor below it, at the start of a line.
+      ASSERT_TRUE(t.waitFor([&](const ShownScreen& now) {
+        s = now;
+        const auto [row, column] = find(now, w.prompt);
+        return row > 0 && now.cursorRow >= row && now.cursorColumn == 1;
+      })) << s.dump();
+      std::this_thread::sleep_for(150ms);
+      s = t.capture();
+      EXPECT_LE(s.cursorRow, rows);
+      if (w.prompt == "PRESS KEY \" ENTER \"") {
+        for (const char* label : {"R", "60", "50", "40", "30", "25", "100", "125", "250", "500",
+                                  "1000", "2000", "4000"})
+          EXPECT_GT(find(s, label).first, 0) << label << '\n' << s.dump();
+        EXPECT_EQ(find(s, "PRESS KEY").first, rows - 1) << s.dump();
+        EXPECT_EQ(find(s, "60").first < find(s, "25").first, true) << s.dump();
+        EXPECT_EQ(find(s, "25").first < find(s, "4000").first, true) << s.dump();
+      }
+      const int row = s.cursorRow, column = s.cursorColumn;
+      if (!w.answer.empty()) {
+        t.type(w.answer);
+        EXPECT_TRUE(shows(t, row, column, w.answer)) << "the answer is not seen as typed";
+      }
+      t.press("Enter");
+      ++step;
+    }
+    EXPECT_EQ(step, static_cast<int>(std::size(waits)));
+    EXPECT_EQ(run.status(), 0) << run.err();
+    const auto report = readFile(sourceDirectory() + "/tests/dialog/expected/RES");
+    EXPECT_EQ(place.read("RES"), report.value_or("(missing expected RES)"));
+  }
+}
+
+// Smaller than 80 x 24 the program asks for more room, in Russian first, and takes nothing
+// typed meanwhile as an answer; given the room, it shows the screen it waits at.
+TEST(TerminalRun, BelowTheSmallestSizeNoKeyIsAnAnswer) {
+  Workplace place;
+  TerminalRun run(place, 20);
+  TmuxSession& t = run.tmux();
+  t.resize(70, 20);
+  ASSERT_TRUE(t.waitForText("Увеличьте окно терминала до 80 x 24 (сейчас 70 x 20)"))
+      << t.capture().dump();
+  const ShownScreen s = t.capture();
+  const auto [row, column] = find(s, "Увеличьте");
+  EXPECT_EQ(column, 1 + (70 - 52) / 2) << s.dump();
+  EXPECT_EQ(find(s, "Please enlarge the terminal").first, row + 1);
+  for (int i = 0; i < 5; ++i) {
+    t.type("1");
+    t.press("Enter");
+  }
+  std::this_thread::sleep_for(300ms);
+  t.resize(80, 25);
+  // Still the title screen: none of the five Enters was taken.
+  ASSERT_TRUE(shows(t, 24, 1, "   ДЛЯ HАЧАЛА РАБОТЫ HАЖМИТЕ КЛАВИШУ \"ENTER\""));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(cursorAt(t.capture(), 25, 1)) << t.capture().dump();
+  t.press("Enter");
+  ASSERT_TRUE(shows(t, 24, 19, "ДЛЯ ПРОДОЛЖЕНИЯ"));
+  t.press("C-c");
+  EXPECT_EQ(run.status(), 130);
+}
+
+// A terminal that cannot place its cursor (TERM=dumb) gets the console dialogue as plain lines,
+// as in stream mode: no escape sequence, no alternate screen.
+TEST(TerminalRun, ADumbTerminalGetsTheStreamDialogue) {
+  Workplace place;
+  TerminalRun run(place, 25, false, "TERM=dumb");
+  TmuxSession& t = run.tmux();
+  t.pipeOutput(place.file(".raw"));
+  ASSERT_TRUE(t.waitForText("ДЛЯ HАЧАЛА РАБОТЫ HАЖМИТЕ КЛАВИШУ \"ENTER\"")) << t.capture().dump();
+  EXPECT_EQ(run.flags("#{alternate_on}"), "0");
+  t.press("Enter");
+  ASSERT_TRUE(t.waitForText("ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ \"ENTER\""));
+  t.press("C-c");
+  EXPECT_EQ(run.status(), 130) << run.err();
+  const std::string raw = place.read(".raw");
+  const std::size_t first = raw.find("ДЛЯ HАЧАЛА");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(raw.find('\x1b', first), std::string::npos) << "an escape sequence after the start";
+}
+
 struct Stop {
   const char* name;
   const char* how;  // "C-d", "C-c", or a signal name sent with kill
@@ -323,6 +441,9 @@ TEST(TerminalRun, PausesGoOnAtTheEndOfInputAndCtrlCStopsOnlyTheirCommand) {
   std::this_thread::sleep_for(300ms);
   const auto started = std::chrono::steady_clock::now();
   t.press("C-c");
+  // What the command printed can be read: the program asks for Enter before its screen.
+  ASSERT_TRUE(t.waitForText("Нажмите Enter, чтобы вернуться в программу"));
+  t.press("Enter");
   ASSERT_TRUE(shows(t, 24, 10, "ДЛЯ ПРОДОЛЖЕHИЯ"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_FALSE(place.exists("slept"));

@@ -229,6 +229,12 @@ std::string TmuxSession::format(const std::string& format) {
   return out;
 }
 
+void TmuxSession::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 void TmuxSession::pipeOutput(const std::string& path) {
   tmux("pipe-pane -t main -o " + shellQuote("cat >> " + shellQuote(path)));
 }

@@ -58,6 +58,8 @@ class TmuxSession {
   int panePid();
   /// A tmux format of the pane, e.g. "#{alternate_on}".
   std::string format(const std::string& format);
+  /// Gives the window a new size; the program gets SIGWINCH.
+  void resize(int columns, int rows);
   /// Copies every byte the program writes to the terminal into `path`.
   void pipeOutput(const std::string& path);
 

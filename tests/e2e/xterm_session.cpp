@@ -390,14 +390,16 @@ XtermSession::XtermSession(const std::string& work, const std::string& fontDirec
                         "-xrm",
                         "XTerm*numColorRegisters: 256",
                         "-xrm",
-                        "XTerm*foreground: " + hexColour(vgaPalette[7]),
-                        "-xrm",
-                        "XTerm*background: " + hexColour(vgaPalette[0]),
-                        "-xrm",
                         "XTerm*cursorBlink: false",
                         "-xrm",
                         "XTerm*scrollBar: false"};
-  for (std::size_t a = 0; a < 16; ++a) {
+  if (look.vgaColours)
+    for (const std::string& r : {"XTerm*foreground: " + hexColour(vgaPalette[7]),
+                                 "XTerm*background: " + hexColour(vgaPalette[0])}) {
+      terminalArguments_.push_back("-xrm");
+      terminalArguments_.push_back(r);
+    }
+  for (std::size_t a = 0; a < (look.vgaColours ? 16U : 0U); ++a) {
     const std::size_t pc = static_cast<std::size_t>(pcOfAnsi[a % 8]) + (a < 8 ? 0 : 8);
     terminalArguments_.push_back("-xrm");
     terminalArguments_.push_back("XTerm*color" + std::to_string(a) + ": " +

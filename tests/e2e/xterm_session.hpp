@@ -101,6 +101,8 @@ struct TerminalLook {
   int rows =
       31;  ///< one more than the graphics screen, so a picture ending on row 30 never scrolls
   std::string font;  ///< X font name, 8 x 16 cells
+  /// The 16 colours of the terminal set to the VGA ones; else the terminal's own, as installed.
+  bool vgaColours = true;
 };
 
 /// A private X server with one terminal on it, the terminal running `program` in `directory`.

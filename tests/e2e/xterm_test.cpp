@@ -4,10 +4,15 @@
 // of worked example 1 is also the golden picture of the chart tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -381,6 +386,157 @@ TEST_F(ProgramInXterm, ShowsEveryWaitOfWorkedExample1PixelForPixel) {
   EXPECT_TRUE(session->waitForTerminalExit(patience))
       << "the program did not end after menu answer 0";
   EXPECT_TRUE(fs::exists(run / "RES")) << "no report file RES was written";
+}
+
+// ------------------------------------------------------------------ small terminals
+
+bool within(const Rgb& shown, const std::array<std::uint8_t, 3>& want, int limit) {
+  return std::abs(shown.r - want[0]) <= limit && std::abs(shown.g - want[1]) <= limit &&
+         std::abs(shown.b - want[2]) <= limit;
+}
+
+// The rows and columns of the screenshot where a run of at least `length` pixels is near the
+// colour: the sides of a rectangle's outline.
+struct Runs {
+  std::vector<int> rows, columns;
+};
+
+Runs runsOf(const RgbImage& image, const std::array<std::uint8_t, 3>& colour, int length) {
+  Runs runs;
+  for (int y = 0; y < image.height; ++y) {
+    int run = 0, longest = 0;
+    for (int x = 0; x < image.width; ++x) {
+      run = within(image.at(x, y), colour, tolerance) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest >= length) runs.rows.push_back(y);
+  }
+  for (int x = 0; x < image.width; ++x) {
+    int run = 0, longest = 0;
+    for (int y = 0; y < image.height; ++y) {
+      run = within(image.at(x, y), colour, tolerance) ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+    if (longest >= length / 2) runs.columns.push_back(x);
+  }
+  return runs;
+}
+
+// Keeps a screenshot where ORMA_SHOT_DIR says, for a person to look at.
+void keepShot(const RgbImage& image, const std::string& name) {
+  if (const char* dir = std::getenv("ORMA_SHOT_DIR"); dir != nullptr && *dir != '\0')
+    writeRgbPng(image, std::string(dir) + "/" + name + ".png");
+}
+
+// xterm as installed (its own 16 colours, no COLORTERM), 80 x 24 and 80 x 25: the information
+// screen's grey is the VGA grey, and the chart's green outer border is whole, top, bottom and
+// both sides, above the prompt.
+TEST_F(ProgramInXterm, SmallTerminalsShowTheWholeChartInTheVgaColours) {
+  for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd"}) ASSERT_TRUE(onPath(tool)) << tool;
+  const char* root = std::getenv("ORMA_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "ORMA_SOURCE_DIR is not set";
+  fs::copy_file(fs::path(root) / "data/DAT1", run / "DAT1");
+  for (const int rows : {24, 25}) {
+    SCOPED_TRACE(testing::Message() << rows << " rows");
+    TerminalLook look;
+    look.rows = rows;
+    look.font = writeScreenFont(fonts.string());
+    look.vgaColours = false;
+    session = std::make_unique<XtermSession>(work.string(), fonts.string(), run.string(),
+                                             ORMA_BINARY, look);
+    const auto waitFor = [&](const std::function<bool(const RgbImage&)>& ready, const char* what) {
+      const auto end = std::chrono::steady_clock::now() + patience;
+      RgbImage shot;
+      do {
+        shot = session->screenshot();
+        if (ready(shot)) return shot;
+        std::this_thread::sleep_for(100ms);
+      } while (std::chrono::steady_clock::now() < end);
+      writeRgbPng(shot, (work / (std::string(what) + ".png")).string());
+      ADD_FAILURE() << what << " not shown; screenshot in " << work.string();
+      return shot;
+    };
+    const auto cell = [&](const RgbImage& shot, int row, int column) {
+      return shot.at(session->originX() + (column - 1) * cellWidth,
+                     session->originY() + (row - 1) * cellHeight);
+    };
+    // The title's pause, then the information screen, whose prompt is black on light grey at
+    // the foot of the screen (on 24 rows the view leaves out row 1: one row higher).
+    waitFor([&](const RgbImage& shot) { return cell(shot, rows, 1) != Rgb{}; }, "title");
+    std::this_thread::sleep_for(300ms);
+    session->press("Return");
+    const int promptRow = 24 - (25 - rows);
+    const RgbImage info = waitFor(
+        [&](const RgbImage& shot) { return cell(shot, promptRow, 30) != Rgb{}; }, "information");
+    keepShot(info, "xterm-" + std::to_string(rows) + "-information");
+    const Rgb grey = cell(info, promptRow, 30);
+    EXPECT_TRUE(within(grey, vgaPalette[7], 8))
+        << "the information screen's grey is " << hex(grey) << ", not #AAAAAA";
+    for (const std::string keys : {"", "", "1", "0", ".12", "0"}) {
+      if (!keys.empty()) session->type(keys);
+      session->press("Return");
+      std::this_thread::sleep_for(300ms);
+    }
+    const int width = 80 * cellWidth, height = rows * cellHeight;
+    const RgbImage chart = waitFor(
+        [&](const RgbImage& shot) {
+          const Runs green = runsOf(shot, vgaPalette[10], width / 2);
+          return green.rows.size() >= 2 && green.columns.size() >= 2;
+        },
+        "chart");
+    keepShot(chart, "xterm-" + std::to_string(rows) + "-chart");
+    const Runs green = runsOf(chart, vgaPalette[10], width / 2);
+    ASSERT_GE(green.rows.size(), 2u);
+    ASSERT_GE(green.columns.size(), 2u);
+    // Top and bottom inside the window, above the prompt's row; the sides far apart.
+    EXPECT_GT(green.rows.front(), session->originY());
+    EXPECT_LT(green.rows.back(), session->originY() + height - 2 * cellHeight);
+    EXPECT_GT(green.rows.back() - green.rows.front(), height / 2);
+    EXPECT_GT(green.columns.back() - green.columns.front(), width / 2);
+    session->press("Return");
+    session->type("0");
+    session->press("Return");
+    EXPECT_TRUE(session->waitForTerminalExit(patience));
+    session.reset();
+  }
+}
+
+// Every one of the 16 colours, shown by the terminal session in xterm as installed, is the VGA
+// colour within 8 per channel (xterm says it takes 24-bit colour when asked).
+TEST_F(ProgramInXterm, ShowsThePaletteColoursInXtermAsInstalled) {
+  for (const char* tool : {"Xvfb", "xterm", "xdotool", "xwd"}) ASSERT_TRUE(onPath(tool)) << tool;
+  TerminalLook look;
+  look.rows = 25;
+  look.font = writeScreenFont(fonts.string());
+  look.vgaColours = false;
+  const std::string probe = (work / "palette.sh").string();
+  {
+    std::ofstream script(probe);
+    script << "#!/bin/sh\nexec '" << ORMA_TERMINAL_PROBE << "' palette\n";
+  }
+  fs::permissions(probe, fs::perms::owner_all);
+  session =
+      std::make_unique<XtermSession>(work.string(), fonts.string(), run.string(), probe, look);
+  const auto block = [&](const RgbImage& shot, int colour) {
+    return shot.at(session->originX() + 2 * colour * cellWidth + 4,
+                   session->originY() + 2 * cellHeight + 8);
+  };
+  RgbImage shot;
+  const auto end = std::chrono::steady_clock::now() + patience;
+  do {
+    std::this_thread::sleep_for(200ms);
+    shot = session->screenshot();
+  } while (block(shot, 15) == Rgb{} && std::chrono::steady_clock::now() < end);
+  keepShot(shot, "xterm-palette");
+  for (int c = 0; c < 16; ++c) {
+    const Rgb shown = block(shot, c);
+    std::fprintf(stderr, "colour %2d: %s (VGA %s)\n", c, hex(shown).c_str(),
+                 hex(rgbOf(static_cast<std::uint8_t>(c))).c_str());
+    EXPECT_TRUE(within(shown, vgaPalette[static_cast<std::size_t>(c)], 8))
+        << "colour " << c << " shows as " << hex(shown);
+  }
+  session->press("Return");
+  EXPECT_TRUE(session->waitForTerminalExit(patience));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "records/cp866.hpp"
 #include "terminal/keys.hpp"
@@ -9,9 +11,8 @@ namespace orma {
 namespace {
 
 // The keys of a byte string, written as text: characters as themselves (code page 866),
-// <enter>, <bs>, <end>, <ctrl-c>.
-std::string keysOf(const std::string& bytes) {
-  KeyDecoder decoder;
+// <enter>, <bs>, <end>, <ctrl-c>, <ctrl-l>.
+std::string keysOf(const std::string& bytes, KeyDecoder decoder = KeyDecoder()) {
   std::string out;
   for (const char b : bytes) {
     const std::optional<Key> key = decoder.feed(static_cast<unsigned char>(b));
@@ -22,6 +23,7 @@ std::string keysOf(const std::string& bytes) {
       case Key::Kind::backspace: out += "<bs>"; break;
       case Key::Kind::endOfInput: out += "<end>"; break;
       case Key::Kind::interrupt: out += "<ctrl-c>"; break;
+      case Key::Kind::repaint: out += "<ctrl-l>"; break;
     }
   }
   return out;
@@ -43,6 +45,8 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
        "b\x04",
        "a<end>b<end>"},
       {"Ctrl-C", "\x03", "<ctrl-c>"},
+      {"Ctrl-L", "a\x0c", "a<ctrl-l>"},
+      {"Ctrl-L cuts a sequence", "\x1b[1\x0c", "<ctrl-l>"},
       {"tab is kept", "\t", "\t"},
       {"other controls dropped", std::string("\x01\x1c\x1d\x00", 4), ""},
       {"cursor keys", "\x1b[A\x1b[B\x1b[1;5D\x1bOA", ""},
@@ -103,6 +107,61 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(keysOf(c.bytes), c.keys);
   }
+}
+
+// The whole of each escape sequence comes out at its last byte, so that the replies to the
+// terminal query can be read from what the decoder takes; keys around them are typed as ever.
+TEST(KeyDecoder, GivesEachWholeSequenceAtItsEnd) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string keys;
+    std::vector<std::string> sequences;
+  } cases[] = {
+      {"the start-up replies with keys between",
+       "a\x1b_Gi=31;OK\x1b\\b\x1b[?80;2$y\x1bP1$r0;48:2::1:2:3m\x1b\\\x1bP1+r5463\x1b\\c"
+       "\x1b[?62;4c",
+       "abc",
+       {"\x1b_Gi=31;OK\x1b\\", "\x1b[?80;2$y", "\x1bP1$r0;48:2::1:2:3m\x1b\\", "\x1bP1+r5463\x1b\\",
+        "\x1b[?62;4c"}},
+      {"cursor keys and a bell-ended string",
+       "\x1b[A\x1bOB\x1b]11;?\x07",
+       "",
+       {"\x1b[A", "\x1bOB", "\x1b]11;?\x07"}},
+      {"an Escape key before a reply starts afresh", "\x1b\x1b[?62c", "", {"\x1b[?62c"}},
+      {"a sequence cut by Enter gives none", "\x1b[?62;\r\x1b[c", "<enter>", {"\x1b[c"}},
+      {"an ESC inside a string starts a new sequence", "\x1bPabc\x1b[?1c", "", {"\x1b[?1c"}},
+      {"too long to keep", "\x1b]" + std::string(600, 'x') + "\x07z", "z", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    std::string keys;
+    std::vector<std::string> sequences;
+    for (const char b : c.bytes) {
+      if (const std::optional<Key> key = decoder.feed(static_cast<unsigned char>(b)))
+        keys += key->kind == Key::Kind::character ? std::string(1, key->code) : "<enter>";
+      if (!decoder.completedSequence().empty()) sequences.emplace_back(decoder.completedSequence());
+    }
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(sequences, c.sequences);
+  }
+}
+
+// A terminal with an 8-bit character set sends each letter as one byte.
+TEST(KeyDecoder, TakesEightBitCharactersAsTheSetSays) {
+  std::array<char32_t, 128> koi8{};
+  koi8[0xF6 - 0x80] = U'Ж';
+  koi8[0xD6 - 0x80] = U'ж';
+  koi8[0x80 - 0x80] = U'─';
+  KeyDecoder decoder;
+  decoder.setEightBitCharacters(koi8);
+  EXPECT_EQ(keysOf("\xf6\xd6\x80\xff"
+                   "1\r",
+                   decoder),
+            "\x86\xa6\xc4"
+            "1<enter>");
+  EXPECT_EQ(keysOf("\x1b[1\xf6", decoder), "\x86") << "a letter cuts a sequence";
 }
 
 TEST(KeyDecoder, ALoneEscapeIsDroppedAfterTheWait) {

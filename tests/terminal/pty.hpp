@@ -12,7 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,8 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 class Pty {
  public:
+  /// The probe with `args` in a terminal of rows x columns; `environment` (NAME=value) is set
+  /// last.
   Pty(const std::vector<std::string>& args, int rows = 31, int columns = 80, bool inTmux = false,
-      const char* colorterm = nullptr) {
+      const char* colorterm = nullptr, const std::vector<std::string>& environment = {},
+      const char* program = ORMA_TERMINAL_PROBE) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
@@ -46,13 +52,20 @@ class Pty {
       else
         unsetenv("COLORTERM");
       unsetenv("STY");
+      unsetenv("LC_ALL");
+      unsetenv("LANG");
+      setenv("LC_CTYPE", "C.UTF-8", 1);
       if (inTmux)
         setenv("TMUX", "/tmp/tmux-test,1,0", 1);
       else
         unsetenv("TMUX");
+      for (const std::string& e : environment) {
+        const std::size_t eq = e.find('=');
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
       std::vector<char*> argv;
-      std::string program = ORMA_TERMINAL_PROBE;
-      argv.push_back(program.data());
+      std::string path = program;
+      argv.push_back(path.data());
       std::vector<std::string> copy = args;
       for (std::string& a : copy) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -146,6 +159,22 @@ class Pty {
   termios before_{};
   std::string output_;
 };
+
+/// A folder holding the locale ru_RU.KOI8-R, made once with localedef (for LOCPATH), so that
+/// nothing outside the test's own folders is needed; empty when it cannot be made.
+inline std::string makeKoi8Locale() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/orma-locales-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return std::string();
+    const std::string dir = pattern;
+    const std::string command =
+        "localedef -c -i ru_RU -f KOI8-R '" + dir + "/ru_RU.KOI8-R' >/dev/null 2>&1";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    struct stat made {};
+    return stat((dir + "/ru_RU.KOI8-R/LC_CTYPE").c_str(), &made) == 0 ? dir : std::string();
+  }();
+  return folder;
+}
 
 inline bool sameTermios(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -67,18 +67,74 @@ TEST(Session, CtrlCInterrupts) {
   expectLeftProperly(pty.output(), "stopped by signal 2");
 }
 
+// Too small, the terminal is asked to grow, and every key typed meanwhile is dropped with a
+// bell; grown, the screen comes back and keys count again.
 TEST(Session, ASmallTerminalIsAskedToGrow) {
-  Pty pty({"read"}, 20, 60);
-  ASSERT_TRUE(pty.waitFor("Please enlarge the terminal to at least 80 x 25 (now 60 x 20)"));
+  Pty pty({"read"}, 20, 70);
+  ASSERT_TRUE(pty.waitFor("Please enlarge the terminal to at least 80 x 24 (now 70 x 20)"));
+  EXPECT_NE(pty.output().find("Увеличьте окно терминала до 80 x 24 (сейчас 70 x 20)"),
+            std::string::npos);
   EXPECT_EQ(pty.output().find(title), std::string::npos);
   std::size_t from = pty.output().size();
-  pty.resize(24, 100);
-  ASSERT_TRUE(pty.waitFor("(now 100 x 24)", from));
+  pty.send("1\r");
+  ASSERT_TRUE(pty.waitFor("\a\a", from));
   from = pty.output().size();
-  pty.resize(25, 80);
+  pty.resize(23, 100);
+  ASSERT_TRUE(pty.waitFor("(now 100 x 23)", from));
+  from = pty.output().size();
+  pty.resize(24, 80);
   ASSERT_TRUE(pty.waitFor(title, from));
+  pty.send("2\r\x04");
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  expectLeftProperly(pty.output(), "lines: 32 end");
+}
+
+// Ctrl-L paints the whole screen again.
+TEST(Session, CtrlLRepaintsEverything) {
+  Pty pty({"read"});
+  ASSERT_TRUE(pty.waitFor(title));
+  pty.quiet(300);
+  const std::size_t from = pty.output().size();
+  pty.send("\x0c");
+  ASSERT_TRUE(pty.waitFor(title, from));
+  EXPECT_NE(pty.output().find("\x1b[2J", from), std::string::npos);
   pty.send("\x04");
-  EXPECT_TRUE(WIFEXITED(pty.finish()));
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  expectLeftProperly(pty.output(), "lines: end");
+}
+
+// The first screen is painted before the terminal has answered anything.
+TEST(Session, TheFirstScreenDoesNotWaitForTheAnswers) {
+  Pty pty({"read"});
+  ASSERT_TRUE(pty.waitFor("\x1b[c"));
+  const auto asked = Clock::now();
+  ASSERT_TRUE(pty.waitFor(title));
+  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(150));
+  pty.send("\x04");
+  pty.finish();
+}
+
+// In a locale of an 8-bit character set the terminal gets that set: here KOI8-R, from a
+// locale made for the test. Typed KOI8-R letters are read as the letters they are.
+TEST(Session, TheTerminalGetsTheLocalesCharacterSet) {
+  const std::string locales = makeKoi8Locale();
+  ASSERT_FALSE(locales.empty()) << "localedef could not make ru_RU.KOI8-R (package locales)";
+  Pty pty({"read"}, 31, 80, false, nullptr,
+          {"LOCPATH=" + locales, "LC_ALL=ru_RU.KOI8-R", "LANG=ru_RU.KOI8-R"});
+  // "ПРОГРАММА РАСЧЕТА" and the box drawing and shades of the screen, in KOI8-R.
+  ASSERT_TRUE(pty.waitFor("\xf0\xf2\xef\xe7\xf2\xe1\xed\xed\xe1 \xf2\xe1\xf3\xfe\xe5\xf4\xe1"))
+      << testing::PrintToString(pty.output().substr(0, 400));
+  EXPECT_NE(pty.output().find("\x82\x80\x80"), std::string::npos) << "┌── in KOI8-R";
+  EXPECT_NE(pty.output().find("\x92\x91\x90"), std::string::npos) << "▓▒░ in KOI8-R";
+  EXPECT_EQ(pty.output().find(title), std::string::npos) << "no UTF-8";
+  EXPECT_EQ(pty.output().find("\xd0\x9f"), std::string::npos) << "no UTF-8";
+  pty.send("\xf6\r\x04");  // Ж
+  const int status = pty.finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(pty.output().find("lines: 86 end"), std::string::npos)
+      << testing::PrintToString(pty.output().substr(pty.output().size() - 100));
 }
 
 TEST(Session, SuspendGivesTheTerminalBackUntilResumed) {
@@ -116,9 +172,10 @@ TEST(Session, TheGraphicsScreenUsesWhatTheTerminalAnswers) {
   } cases[] = {
       {"sixel", "\x1b[?62;4;6c", "", false, 31, "\x1bPq\"1;1;640;480", "\x1bPq\"1;1;640;48#",
        "\x1b[2J", leave},
-      // The last row stays free: an image there would scroll the screen.
-      {"sixel, 30 rows", "\x1b[?62;4;6c", "", false, 30, "\x1bPq\"1;1;640;464",
-       "\x1bPq\"1;1;640;48#", "\x1b[2J", leave},
+      // The last row stays free of images, which would scroll the screen there: the chart is
+      // scaled into the 28 rows above the prompt and the answer, which are text.
+      {"sixel, 30 rows", "\x1b[?62;4;6c", "", false, 30, "\x1bPq\"1;1;640;444", "1", "\x1b[2J",
+       leave},
       {"sixel, display mode set", "\x1b[?80;1$y\x1b[?62;4;6c", "", false, 31, "\x1b[?80l", "\x1bPq",
        "\x1b[2J", "\x1b[?80h\x1b[0m" + leave},
       {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4c", "", false, 31, "\x1b_Ga=T,f=100", ",r=1,",

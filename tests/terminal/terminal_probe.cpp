@@ -9,10 +9,13 @@
 //   command  reads lines until the end of input, running each with sh -c in the normal screen
 //   graphics draws the chart in mode 18, reads lines at its prompt, then text mode
 //   demo     the chart-like picture with labels and a prompt, then a text screen, for the eye
+//   palette  a row of 16 full blocks, one in each palette colour, from column 1 of row 3; then
+//            reads one line
 //   stream   stream mode: copies input lines to output as hex, then writes the argument text
 //   stream-exit  the same, then calls exit(0) with the output not yet sent
 // After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
 // "error: ...".
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -89,7 +92,17 @@ int session(const std::string& what) {
     if (what == "read" || what == "text" || what == "throw" || what == "abort" || what == "exit" ||
         what == "command" || what == "second")
       textScreen(display);
-    if (what == "text") {
+    if (what == "palette") {
+      textScreen(display);
+      display.setBackgroundColour(Colour::black);
+      display.setTextPosition(3, 1);
+      for (int c = 0; c < 16; ++c) {
+        display.setTextColour(c);
+        display.showText("\xdb\xdb");
+      }
+      display.setTextPosition(24, 1);
+      terminal.readLine();
+    } else if (what == "text") {
       terminal.present();
     } else if (what == "second") {
       terminal.present();
@@ -148,6 +161,7 @@ int stream(const char* text, bool exitUnsent) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setlocale(LC_CTYPE, "");
   const std::string what = argc > 1 ? argv[1] : "text";
   installSignalHandlers();
   try {

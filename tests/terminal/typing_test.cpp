@@ -68,8 +68,14 @@ TEST(Session, ACommandGetsTheNormalTerminal) {
   const std::size_t ran = out.find("icanon\r\n", left);
   ASSERT_NE(ran, std::string::npos);
   EXPECT_NE(out[ran - 1], '-') << testing::PrintToString(out.substr(left, ran + 10 - left));
-  ASSERT_TRUE(pty.waitFor(title, ran)) << "painted again afterwards";
-  EXPECT_LT(out.find("\x1b[?1049h", ran), out.find(title, ran));
+  // What the command printed stays until Enter is pressed.
+  ASSERT_TRUE(pty.waitFor("Нажмите Enter", ran));
+  pty.quiet(200);
+  EXPECT_EQ(out.find(title, ran), std::string::npos) << "the screen came back at once";
+  const std::size_t asked = out.size();
+  pty.send("\r");
+  ASSERT_TRUE(pty.waitFor(title, asked)) << "painted again afterwards";
+  EXPECT_LT(out.find("\x1b[?1049h", asked), out.find(title, asked));
   pty.send("\x04");
   const int status = pty.finish();
   ASSERT_TRUE(WIFEXITED(status));
