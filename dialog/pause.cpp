@@ -9,10 +9,12 @@ namespace orma {
 namespace {
 
 /// UTF-8 of a typed line for the interpreter. A tab stays a tab (it separates words on a
-/// command line); every other byte becomes its code page 866 character.
+/// command line); code 0, where bytes formed no character, is left out; every other byte
+/// becomes its code page 866 character.
 std::string commandText(std::string_view cp866) {
   std::string out;
   for (const char ch : cp866) {
+    if (ch == '\0') continue;  // no character: kept out of the command
     if (ch == '\t')
       out += ch;
     else

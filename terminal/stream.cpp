@@ -32,9 +32,9 @@ std::string failureText(int error) {
 
 /// Code page 866 of a typed line in UTF-8. A character without a code page 866 byte becomes
 /// '?'. Bytes that form no character (one that starts none, a sequence cut short, an overlong
-/// form, a surrogate, a value beyond Unicode) are dropped, as the terminal drops them: they
-/// never become a character of their own, let alone a '?' that a command would take for a
-/// pattern.
+/// form, a surrogate, a value beyond Unicode) become code 0, which no number takes and no
+/// command keeps: never a character of their own, let alone a '?' that a command would take
+/// for a pattern.
 std::string typedLine(std::string_view utf8) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
   std::string out;
@@ -55,11 +55,15 @@ std::string typedLine(std::string_view utf8) {
     } else if ((first >> 3) == 0x1E) {
       extra = 3, least = 0x10000, c = first & 0x07u;
     } else {
-      continue;  // starts no character
+      out += '\0';  // starts no character
+      continue;
     }
     for (; extra > 0 && i < utf8.size() && (byte(i) >> 6) == 0x2; --extra)
       c = c << 6 | (byte(i++) & 0x3Fu);
-    if (extra > 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    if (extra > 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += '\0';
+      continue;
+    }
     const int code = cp866Byte(c);
     out += static_cast<char>(code < 0 ? '?' : code);
   }

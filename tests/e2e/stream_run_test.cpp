@@ -215,6 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   .head = "run-time error F6101: READ(CON)"},
                       FailureCase{.name = "BadReal",
                                   .input = "\n\n\n1\n0\n.1x\n",
+                                  .head = "run-time error F6103: READ(CON)"},
+                      // Bytes that form no character are no digits either.
+                      FailureCase{.name = "NotUtf8InInteger",
+                                  .input = "\n\n\n1\xFF\n",
+                                  .head = "run-time error F6101: READ(CON)"},
+                      FailureCase{.name = "NotUtf8InReal",
+                                  .input = "\n\n\n1\n0\n.12\xC0\xAF\n",
                                   .head = "run-time error F6103: READ(CON)"}),
     caseName);
 

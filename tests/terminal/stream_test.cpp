@@ -88,23 +88,23 @@ TEST(StreamMode, LinesInAndTextOut) {
       {"line controls pass, other controls are glyphs", "", "A\x01\x1b\x7f\t\r\n\f\b",
        "A☺←⌂○\r\n\f\b"},
       {"a character without a code page 866 byte", "€\n", "", "3f\n"},
-      // Bytes that form no character are not typed, as at the terminal.
+      // Bytes that form no character become code 0: no character of their own.
       {"a byte that is never UTF-8",
        "a\xFF\xFE"
        "b\n",
-       "", "6162\n"},
+       "", "61000062\n"},
       {"a continuation byte alone",
        "\x80\xBF"
        "a\n",
-       "", "61\n"},
+       "", "000061\n"},
       {"a sequence cut short",
        "\xD0(\xE2\x94"
        "b\n",
-       "", "2862\n"},
-      {"a sequence cut by the line end", "ab\xD0\n\xE2\x94\n", "", "6162\n-\n"},
-      {"an overlong form", "\xC0\xAF\xE0\x80\xAFx\n", "", "78\n"},
-      {"a surrogate", "\xED\xA0\x80x\n", "", "78\n"},
-      {"beyond Unicode", "\xF4\x90\x80\x80x\n", "", "78\n"},
+       "", "00280062\n"},
+      {"a sequence cut by the line end", "ab\xD0\n\xE2\x94\n", "", "616200\n00\n"},
+      {"an overlong form", "\xC0\xAF\xE0\x80\xAFx\n", "", "000078\n"},
+      {"a surrogate", "\xED\xA0\x80x\n", "", "0078\n"},
+      {"beyond Unicode", "\xF4\x90\x80\x80x\n", "", "0078\n"},
       {"the last character of Unicode", "\xF4\x8F\xBF\xBF\n", "", "3f\n"},
   };
   for (const auto& c : cases) {
