@@ -14,6 +14,7 @@
 #include "dialog/program.hpp"
 #include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
+#include "main/installed_files.hpp"
 #include "records/records.hpp"
 #include "terminal/command.hpp"
 #include "terminal/session.hpp"
@@ -138,7 +139,7 @@ int runInteractive() {
       commands.handOver = [&terminal](const std::function<void()>& run) {
         terminal->handOver(run);
       };
-      Program program{display, console, commands};
+      Program program{display, console, commands, installedCatalogue().string()};
       runProgram(program);
       console.finish();
       terminal.reset();
@@ -150,7 +151,7 @@ int runInteractive() {
       StreamSink sink(output);
       StreamSource source(sink);
       Console console(sink, source);
-      Program program{display, console, systemCommands()};
+      Program program{display, console, systemCommands(), installedCatalogue().string()};
       runProgram(program);
       console.finish();
       sink.flush();
