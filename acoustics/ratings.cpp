@@ -44,6 +44,16 @@ constexpr std::array<IsoBand, ratedBandCount> isoBands{{
     {3150, 56, -9, -15},
 }};
 
+// 10^(Lᵢ/10) of the two spectra, worked out once.
+std::array<double, ratedBandCount> spectrumPower(int IsoBand::*spectrum) {
+  std::array<double, ratedBandCount> power{};
+  for (std::size_t j = 0; j < ratedBandCount; ++j)
+    power[j] = std::pow(10.0, isoBands[j].*spectrum / 10.0);
+  return power;
+}
+const std::array<double, ratedBandCount> pinkNoisePower = spectrumPower(&IsoBand::pinkNoise);
+const std::array<double, ratedBandCount> trafficNoisePower = spectrumPower(&IsoBand::trafficNoise);
+
 // ASTM E413: the sound transmission class contour, relative to its value at 500 Hz.
 struct AstmBand {
   int frequency;  // Hz
@@ -93,12 +103,17 @@ double ratedLevel(float level) {
   return static_cast<double>(std::clamp(level, -levelLimit, levelLimit));
 }
 
+/// x rounded to a whole number, half away from zero, for x of at most 28 significant bits and
+/// below 2^24 in magnitude: x ± 0.5 is then exact (or, below 2^-26, cannot reach 1), and the
+/// conversion cuts toward zero.
+long roundedHalfAway(double x) { return static_cast<long>(x + std::copysign(0.5, x)); }
+
 /// The level in tenths of a dB, rounded half away from zero. Ten times a float is exact in
 /// double, so the rounding sees the stored value itself.
-long tenthsOf(float level) { return std::lround(ratedLevel(level) * 10.0); }
+long tenthsOf(float level) { return roundedHalfAway(ratedLevel(level) * 10.0); }
 
 /// The level in whole dB, rounded half away from zero.
-long wholeDecibelsOf(float level) { return std::lround(ratedLevel(level)); }
+long wholeDecibelsOf(float level) { return roundedHalfAway(ratedLevel(level)); }
 
 /// The lowest and the highest value of one column of a table.
 template <class Band, std::size_t N>
@@ -135,16 +150,13 @@ using RatedLevels = std::array<long, ratedBandCount>;
 /// R of the 16 bands from `firstBand` on, rounded by `rounding`.
 template <class Rounding>
 RatedLevels ratedLevels(const BandLevels& R, std::size_t firstBand, Rounding rounding) {
-  RatedLevels r{};
+  RatedLevels r;  // every element set below
   for (std::size_t j = 0; j < ratedBandCount; ++j) r[j] = rounding(R[firstBand + j]);
   return r;
 }
 
-}  // namespace
-
-std::int32_t weightedSoundReductionIndex(const BandLevels& R) {
-  const RatedLevels r = ratedLevels(R, isoFirstBand, tenthsOf);  // tenths of a dB
-
+/// Rw from R of bands 1 to 16 in tenths of a dB.
+std::int32_t weightedIndexOf(const RatedLevels& r) {
   // Σ max(0, 10·(refᵢ + s) − rᵢ) ≤ 320: the unfavourable deviations at shift s, in tenths.
   const auto meets = [&r](long s) {
     long sum = 0;
@@ -162,23 +174,50 @@ std::int32_t weightedSoundReductionIndex(const BandLevels& R) {
   return static_cast<std::int32_t>(isoBands[isoBand500Hz].reference + s);
 }
 
-std::int32_t spectrumAdaptationTerm(const BandLevels& R, std::int32_t Rw, NoiseSpectrum spectrum) {
-  const int IsoBand::*L =
-      spectrum == NoiseSpectrum::pinkNoise ? &IsoBand::pinkNoise : &IsoBand::trafficNoise;
-  const RatedLevels r = ratedLevels(R, isoFirstBand, tenthsOf);
-  // X = −10·lg Σ 10^((Lᵢ − Rᵢ)/10)
+/// 10^(−t/100) for a level of t tenths of a dB, |t| ≤ 10 000: with t = 100·q + f and
+/// 0 ≤ f < 100, the product 10^(−q)·10^(−f/100) of two tables worked out once.
+constexpr long levelLimitDecades = static_cast<long>(levelLimit) / 10;
+const auto wholeDecades = [] {
+  std::array<double, 2 * levelLimitDecades + 1> table{};
+  for (long q = -levelLimitDecades; q <= levelLimitDecades; ++q)
+    table[static_cast<std::size_t>(q + levelLimitDecades)] =
+        std::pow(10.0, -static_cast<double>(q));
+  return table;
+}();
+const auto decadeParts = [] {
+  std::array<double, 100> table{};
+  for (std::size_t f = 0; f < table.size(); ++f)
+    table[f] = std::pow(10.0, -static_cast<double>(f) / 100.0);
+  return table;
+}();
+double transmissionFactor(long tenths) {
+  const long q = floorDiv(tenths, 100);
+  const long f = tenths - 100 * q;
+  return wholeDecades[static_cast<std::size_t>(q + levelLimitDecades)] *
+         decadeParts[static_cast<std::size_t>(f)];
+}
+
+/// 10^(−Rᵢ/10) of bands 1 to 16, from R in tenths of a dB: the transmission factors.
+using Transmission = std::array<double, ratedBandCount>;
+Transmission transmissionOf(const RatedLevels& r) {
+  Transmission tau;  // every element set below
+  for (std::size_t j = 0; j < ratedBandCount; ++j) tau[j] = transmissionFactor(r[j]);
+  return tau;
+}
+
+/// C or Ctr from the transmission factors: X = −10·lg Σ 10^((Lᵢ − Rᵢ)/10), written as
+/// −10·lg Σ 10^(Lᵢ/10)·10^(−Rᵢ/10); the term is X − Rw.
+std::int32_t adaptationTermOf(const Transmission& tau, std::int32_t Rw, NoiseSpectrum spectrum) {
+  const std::array<double, ratedBandCount>& power =
+      spectrum == NoiseSpectrum::pinkNoise ? pinkNoisePower : trafficNoisePower;
   double sum = 0;
-  for (std::size_t j = 0; j < ratedBandCount; ++j) {
-    const double Ri = static_cast<double>(r[j]) / 10.0;
-    sum += std::pow(10.0, (isoBands[j].*L - Ri) / 10.0);
-  }
+  for (std::size_t j = 0; j < ratedBandCount; ++j) sum += power[j] * tau[j];
   const double X = -10.0 * std::log10(sum);
   return static_cast<std::int32_t>(std::lround(X - Rw));
 }
 
-std::int32_t soundTransmissionClass(const BandLevels& R) {
-  const RatedLevels r = ratedLevels(R, astmFirstBand, wholeDecibelsOf);
-
+/// STC from R of bands 2 to 17 in whole dB.
+std::int32_t transmissionClassOf(const RatedLevels& r) {
   // With the contour at c (its value at 500 Hz): Σ max(0, c + offᵢ − rᵢ) ≤ 32 and every
   // max(0, c + offᵢ − rᵢ) ≤ 8.
   const auto meets = [&r](long c) {
@@ -199,12 +238,28 @@ std::int32_t soundTransmissionClass(const BandLevels& R) {
   return static_cast<std::int32_t>(highestPosition(low, high, meets));
 }
 
+}  // namespace
+
+std::int32_t weightedSoundReductionIndex(const BandLevels& R) {
+  return weightedIndexOf(ratedLevels(R, isoFirstBand, tenthsOf));
+}
+
+std::int32_t spectrumAdaptationTerm(const BandLevels& R, std::int32_t Rw, NoiseSpectrum spectrum) {
+  return adaptationTermOf(transmissionOf(ratedLevels(R, isoFirstBand, tenthsOf)), Rw, spectrum);
+}
+
+std::int32_t soundTransmissionClass(const BandLevels& R) {
+  return transmissionClassOf(ratedLevels(R, astmFirstBand, wholeDecibelsOf));
+}
+
 SoundRatings rateResponse(const BandLevels& R) {
+  const RatedLevels tenths = ratedLevels(R, isoFirstBand, tenthsOf);
+  const Transmission tau = transmissionOf(tenths);
   SoundRatings ratings;
-  ratings.Rw = weightedSoundReductionIndex(R);
-  ratings.C = spectrumAdaptationTerm(R, ratings.Rw, NoiseSpectrum::pinkNoise);
-  ratings.Ctr = spectrumAdaptationTerm(R, ratings.Rw, NoiseSpectrum::trafficNoise);
-  ratings.STC = soundTransmissionClass(R);
+  ratings.Rw = weightedIndexOf(tenths);
+  ratings.C = adaptationTermOf(tau, ratings.Rw, NoiseSpectrum::pinkNoise);
+  ratings.Ctr = adaptationTermOf(tau, ratings.Rw, NoiseSpectrum::trafficNoise);
+  ratings.STC = transmissionClassOf(ratedLevels(R, astmFirstBand, wholeDecibelsOf));
   return ratings;
 }
 
