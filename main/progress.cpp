@@ -39,8 +39,13 @@ int terminalColumns(int fd) {
 }  // namespace
 
 std::string progressLine(std::int64_t done, std::int64_t total, double secondsLeft, int columns) {
+  // The count of walls done as wide as the total, so that the line keeps its width.
+  const std::string totalText = std::to_string(total);
+  std::string doneText = std::to_string(done);
+  if (doneText.size() < totalText.size())
+    doneText.insert(0, totalText.size() - doneText.size(), ' ');
   std::string counts("  ");
-  counts += std::to_string(done) + " / " + std::to_string(total) + " walls";
+  counts += doneText + " / " + totalText + " walls";
   if (secondsLeft >= 0) counts += "  " + timeText(secondsLeft) + " left";
   const int barWidth = std::min(50, columns - static_cast<int>(counts.size()) - 2);
   if (barWidth < 10) return counts.substr(0, static_cast<std::size_t>(std::max(columns, 0)));

@@ -7,7 +7,7 @@
 
 namespace orma {
 
-/// The bar's line, at most `columns` characters: "[#####.....]  12345 / 140000 walls  0:03 left".
+/// The bar's line, at most `columns` characters: "[#####.....]   12345 / 140000 walls  0:03 left".
 /// `secondsLeft` below 0 leaves the time out.
 std::string progressLine(std::int64_t done, std::int64_t total, double secondsLeft, int columns);
 

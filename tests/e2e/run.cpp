@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/e2e/tmux.hpp"
 
@@ -70,8 +71,8 @@ class ProgramCopy {
   test::TemporaryFolder folder_{"orma-e2e"};
 };
 
-Outcome runProgramIn(const Workplace& place, const std::string& input, long fileSizeLimit,
-                     bool unprivileged) {
+Outcome runProgramIn(const Workplace& place, const std::vector<std::string>& arguments,
+                     const std::string& input, long fileSizeLimit, bool unprivileged) {
   std::optional<ProgramCopy> copy;
   if (unprivileged && geteuid() == 0) copy.emplace();
   const std::string program = copy ? copy->path() : programPath();
@@ -104,7 +105,10 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, long file
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(inputFd);
@@ -138,11 +142,16 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, long file
 }  // namespace
 
 Outcome runStream(const Workplace& place, const std::string& input, long fileSizeLimit) {
-  return runProgramIn(place, input, fileSizeLimit, false);
+  return runProgramIn(place, {}, input, fileSizeLimit, false);
 }
 
 Outcome runStreamUnprivileged(const Workplace& place, const std::string& input) {
-  return runProgramIn(place, input, -1, true);
+  return runProgramIn(place, {}, input, -1, true);
+}
+
+Outcome runCommand(const Workplace& place, const std::vector<std::string>& arguments,
+                   const std::string& input) {
+  return runProgramIn(place, arguments, input, -1, false);
 }
 
 std::string standardAnswers(const std::string& menu) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/temporary_folder.hpp"
 
@@ -38,6 +39,10 @@ Outcome runStream(const Workplace& place, const std::string& input, long fileSiz
 /// The same run as the unprivileged user "nobody" when the tests run as root, so that
 /// permission bits take effect; the workplace is opened to that user first.
 Outcome runStreamUnprivileged(const Workplace& place, const std::string& input);
+
+/// Runs the program with `arguments` in `place`, as runStream does.
+Outcome runCommand(const Workplace& place, const std::vector<std::string>& arguments,
+                   const std::string& input = "");
 
 /// The shipped catalogue's bytes.
 std::string shippedCatalogue();

@@ -20,9 +20,9 @@ TEST(Progress, LineShowsTheBarTheWallsAndTheTimeLeft) {
   };
   const Case cases[] = {
       {0, 100, 5, 80,
-       "[..................................................]  0 / 100 walls  0:05 left"},
+       "[..................................................]    0 / 100 walls  0:05 left"},
       {50, 100, 65.2, 80,
-       "[#########################.........................]  50 / 100 walls  1:06 left"},
+       "[#########################.........................]   50 / 100 walls  1:06 left"},
       {100, 100, 0, 80,
        "[##################################################]  100 / 100 walls  0:00 left"},
       // The bar takes what the counts leave, at most 50 columns: 31 here, a third of it done.
@@ -67,7 +67,7 @@ TEST_F(ProgressOnAPipe, ALongTableShowsItsBarAndClearsItAtTheEnd) {
   }
   const std::string text = written();
   EXPECT_TRUE(text.starts_with("\r[")) << text;
-  EXPECT_NE(text.find("]  1024 / 1000000 walls  "), std::string::npos) << text;
+  EXPECT_NE(text.find("]     1024 / 1000000 walls  "), std::string::npos) << text;
   EXPECT_NE(text.find(" left\x1b[K"), std::string::npos) << text;
   EXPECT_TRUE(text.ends_with("\r\x1b[K")) << "cleared at the end";
 }
