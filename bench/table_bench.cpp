@@ -1,5 +1,6 @@
-// `orma table --thickness 0.001:10:0.001` over the shipped catalogue: 14 materials x 10,000
-// thicknesses, 140,000 walls. Each benchmark reports walls per second: the calculation alone
+// `orma table` over the shipped catalogue: 14 materials x 10,000 thicknesses, 140,000 walls,
+// from 1 mm to 10 m (where thick walls reach the 60 dB cap in many bands) and from 0.05 mm to
+// 0.5 m (where few do). Each benchmark reports walls per second: the calculation alone
 // (frequency response and normative fit), with the ratings, the whole table written as CSV in
 // process, and the program itself writing it to /dev/null (process start included).
 #include <benchmark/benchmark.h>
@@ -20,16 +21,15 @@ namespace {
 
 using namespace orma;
 
-constexpr std::array<std::string_view, 4> tableArguments = {"table", "--thickness",
-                                                            "0.001:10:0.001", "--catalogue"};
+constexpr const char* thickWalls = "0.001:10:0.001";
+constexpr const char* thinWalls = "0.00005:0.5:0.00005";
 
 std::string shippedCatalogue() { return std::string(ORMA_SOURCE_DIR_DEFAULT) + "/data/DAT1"; }
 
-TableCommand benchTable() {
-  std::array<std::string_view, 5> arguments{};
-  std::copy(tableArguments.begin(), tableArguments.end(), arguments.begin());
+TableCommand benchTable(const char* thicknesses) {
   const std::string catalogue = shippedCatalogue();
-  arguments[4] = catalogue;
+  const std::array<std::string_view, 5> arguments = {"table", "--thickness", thicknesses,
+                                                     "--catalogue", catalogue};
   return std::get<TableCommand>(parseCommandLine(arguments));
 }
 
@@ -48,8 +48,8 @@ void countWalls(benchmark::State& state, std::int64_t walls) {
       benchmark::Counter(static_cast<double>(walls), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void calculationAlone(benchmark::State& state) {
-  const TableCommand table = benchTable();
+void calculationAlone(benchmark::State& state, const char* thicknesses) {
+  const TableCommand table = benchTable(thicknesses);
   const MaterialCatalog catalog = benchCatalog();
   InsulationResult result;
   for (auto _ : state) {
@@ -63,10 +63,11 @@ void calculationAlone(benchmark::State& state) {
   }
   countWalls(state, wallsOf(table));
 }
-BENCHMARK(calculationAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculationAlone, thick, thickWalls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculationAlone, thin, thinWalls)->Unit(benchmark::kMillisecond);
 
-void calculationAndRatings(benchmark::State& state) {
-  const TableCommand table = benchTable();
+void calculationAndRatings(benchmark::State& state, const char* thicknesses) {
+  const TableCommand table = benchTable(thicknesses);
   const MaterialCatalog catalog = benchCatalog();
   for (auto _ : state) {
     for (const std::int32_t material : table.materials) {
@@ -78,10 +79,11 @@ void calculationAndRatings(benchmark::State& state) {
   }
   countWalls(state, wallsOf(table));
 }
-BENCHMARK(calculationAndRatings)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculationAndRatings, thick, thickWalls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(calculationAndRatings, thin, thinWalls)->Unit(benchmark::kMillisecond);
 
-void tableToCsvInProcess(benchmark::State& state) {
-  const TableCommand table = benchTable();
+void tableToCsvInProcess(benchmark::State& state, const char* thicknesses) {
+  const TableCommand table = benchTable(thicknesses);
   const MaterialCatalog catalog = benchCatalog();
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -94,17 +96,18 @@ void tableToCsvInProcess(benchmark::State& state) {
   countWalls(state, wallsOf(table));
   state.counters["csv_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(tableToCsvInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tableToCsvInProcess, thick, thickWalls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tableToCsvInProcess, thin, thinWalls)->Unit(benchmark::kMillisecond);
 
-void programToDevNull(benchmark::State& state) {
-  const TableCommand table = benchTable();
+void programToDevNull(benchmark::State& state, const char* thicknesses) {
+  const TableCommand table = benchTable(thicknesses);
   const std::string catalogue = shippedCatalogue();
   for (auto _ : state) {
     const pid_t child = fork();
     if (child == 0) {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
-      execl(ORMA_BINARY, ORMA_BINARY, "table", "--thickness", "0.001:10:0.001", "--catalogue",
+      execl(ORMA_BINARY, ORMA_BINARY, "table", "--thickness", thicknesses, "--catalogue",
             catalogue.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -117,6 +120,9 @@ void programToDevNull(benchmark::State& state) {
   }
   countWalls(state, wallsOf(table));
 }
-BENCHMARK(programToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(programToDevNull, thick, thickWalls)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(programToDevNull, thin, thinWalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
