@@ -209,20 +209,31 @@ constexpr std::array<OutputFormat, 3> calcFormats{OutputFormat::text, OutputForm
                                                   OutputFormat::csv};
 constexpr std::array<OutputFormat, 2> tableFormats{OutputFormat::csv, OutputFormat::json};
 
-const std::array<Option<CalcCommand>, 4> calcOptions{{
-    {"--material", true,
-     [](CalcCommand& c, const Place& p, std::string_view v) { readMaterial(c.material, p, v); }},
-    {"--thickness", true,
-     [](CalcCommand& c, const Place& p, std::string_view v) { readThickness(c.h, p, v); }},
-    {"--catalogue", false,
-     [](CalcCommand& c, const Place& p, std::string_view v) { readPath(c.catalogue, p, v); }},
+// The options calc and chart share, and the catalogue every command takes.
+template <class C>
+constexpr Option<C> materialOption{
+    "--material", true,
+    [](C& c, const Place& p, std::string_view v) { readMaterial(c.material, p, v); }};
+template <class C>
+constexpr Option<C> thicknessOption{
+    "--thickness", true,
+    [](C& c, const Place& p, std::string_view v) { readThickness(c.h, p, v); }};
+template <class C>
+constexpr Option<C> catalogueOption{
+    "--catalogue", false,
+    [](C& c, const Place& p, std::string_view v) { readPath(c.catalogue, p, v); }};
+
+constexpr std::array<Option<CalcCommand>, 4> calcOptions{{
+    materialOption<CalcCommand>,
+    thicknessOption<CalcCommand>,
+    catalogueOption<CalcCommand>,
     {"--format", false,
      [](CalcCommand& c, const Place& p, std::string_view v) {
        readFormat(c.format, calcFormats, "text, json or csv", p, v);
      }},
 }};
 
-const std::array<Option<TableCommand>, 4> tableOptions{{
+constexpr std::array<Option<TableCommand>, 4> tableOptions{{
     {"--materials", false,
      [](TableCommand& c, const Place& p, std::string_view v) {
        readMaterialList(c.materials, p, v);
@@ -231,23 +242,19 @@ const std::array<Option<TableCommand>, 4> tableOptions{{
      [](TableCommand& c, const Place& p, std::string_view v) {
        readThicknessSteps(c.thicknesses, p, v);
      }},
-    {"--catalogue", false,
-     [](TableCommand& c, const Place& p, std::string_view v) { readPath(c.catalogue, p, v); }},
+    catalogueOption<TableCommand>,
     {"--format", false,
      [](TableCommand& c, const Place& p, std::string_view v) {
        readFormat(c.format, tableFormats, "csv or json", p, v);
      }},
 }};
 
-const std::array<Option<ChartCommand>, 4> chartOptions{{
-    {"--material", true,
-     [](ChartCommand& c, const Place& p, std::string_view v) { readMaterial(c.material, p, v); }},
-    {"--thickness", true,
-     [](ChartCommand& c, const Place& p, std::string_view v) { readThickness(c.h, p, v); }},
+constexpr std::array<Option<ChartCommand>, 4> chartOptions{{
+    materialOption<ChartCommand>,
+    thicknessOption<ChartCommand>,
     {"--output", true,
      [](ChartCommand& c, const Place& p, std::string_view v) { readOutput(c.output, p, v); }},
-    {"--catalogue", false,
-     [](ChartCommand& c, const Place& p, std::string_view v) { readPath(c.catalogue, p, v); }},
+    catalogueOption<ChartCommand>,
 }};
 
 /// The options of one command, read from its arguments.

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "acoustics/acoustics.hpp"
+#include "tests/acoustics/wall_response.hpp"
 
 namespace orma {
 namespace {
+
+using test::responseFor;
 
 // The reference curve of Rw (bands 1 to 16) and the STC contour relative to 500 Hz (bands 2 to
 // 17), written out again here so that a wrong value in the program's tables shows.
@@ -44,14 +47,6 @@ template <class Change>
 BandLevels changed(BandLevels R, Change change) {
   change(R);
   return R;
-}
-
-BandLevels responseFor(float G, float Cpr, float h) {
-  MaterialCatalog catalog;
-  catalog[1] = Material{{}, G, 0, Cpr};
-  InsulationResult result;
-  computeFrequencyResponse(catalog, WallInput{1, h}, result);
-  return result.R;
 }
 
 struct RatingCase {
