@@ -62,8 +62,8 @@ std::string progressLine(std::int64_t done, std::int64_t total, double secondsLe
 TableProgress::TableProgress(std::int64_t total)
     : TableProgress(total, STDERR_FILENO, ::isatty(STDERR_FILENO) == 1) {}
 
-TableProgress::TableProgress(std::int64_t total, int fd, bool terminal)
-    : total_(total), fd_(fd), enabled_(terminal) {}
+TableProgress::TableProgress(std::int64_t total, int fd, bool terminal, Clock::time_point start)
+    : total_(total), fd_(fd), enabled_(terminal), start_(start) {}
 
 void TableProgress::update(std::int64_t done) {
   const Clock::time_point now = Clock::now();

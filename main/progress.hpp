@@ -20,8 +20,8 @@ class TableProgress {
   using Clock = std::chrono::steady_clock;
 
   explicit TableProgress(std::int64_t total);
-  /// The same on descriptor `fd`, shown when `terminal` (tests).
-  TableProgress(std::int64_t total, int fd, bool terminal);
+  /// The same on descriptor `fd`, shown when `terminal`, for work that began at `start` (tests).
+  TableProgress(std::int64_t total, int fd, bool terminal, Clock::time_point start = Clock::now());
   ~TableProgress() { clear(); }
   TableProgress(const TableProgress&) = delete;
   TableProgress& operator=(const TableProgress&) = delete;
@@ -43,7 +43,7 @@ class TableProgress {
   int fd_;
   bool enabled_;
   bool shown_ = false;
-  Clock::time_point start_ = Clock::now();
+  Clock::time_point start_;
   Clock::time_point lastDrawn_{};
 };
 

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 namespace orma {
 namespace {
@@ -40,6 +39,11 @@ TEST(Progress, LineShowsTheBarTheWallsAndTheTimeLeft) {
   }
 }
 
+/// A start `ms` milliseconds ago, as if the table had been at work that long.
+TableProgress::Clock::time_point begunAgo(int ms) {
+  return TableProgress::Clock::now() - std::chrono::milliseconds(ms);
+}
+
 /// What the progress wrote to a pipe.
 class ProgressOnAPipe : public testing::Test {
  protected:
@@ -60,8 +64,7 @@ class ProgressOnAPipe : public testing::Test {
 
 TEST_F(ProgressOnAPipe, ALongTableShowsItsBarAndClearsItAtTheEnd) {
   {
-    TableProgress progress(1'000'000, ends[1], true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    TableProgress progress(1'000'000, ends[1], true, begunAgo(600));
     progress.advance(1024);  // 0.6 s for 1024 of a million walls: about ten minutes in all
     EXPECT_TRUE(progress.shown());
   }
@@ -78,15 +81,19 @@ TEST_F(ProgressOnAPipe, NothingForAShortTableOrWhereNoTerminalIs) {
     for (std::int64_t done = 1; done <= 4096; ++done) quick.advance(done);  // at once
   }
   {
-    // Half a second for 1024 of 1100 walls: the whole is not much over half a second.
-    TableProgress nearlyDone(1100, ends[1], true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(550));
+    // Not yet half a second: too early to tell.
+    TableProgress early(1'000'000, ends[1], true, begunAgo(400));
+    early.advance(1024);
+    EXPECT_FALSE(early.shown());
+  }
+  {
+    // 0.55 s for 1024 of 1100 walls: the whole takes well under a second.
+    TableProgress nearlyDone(1100, ends[1], true, begunAgo(550));
     nearlyDone.advance(1024);
     EXPECT_FALSE(nearlyDone.shown());
   }
   {
-    TableProgress notATerminal(1'000'000, ends[1], false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    TableProgress notATerminal(1'000'000, ends[1], false, begunAgo(600));
     notATerminal.advance(1024);
     EXPECT_FALSE(notATerminal.shown());
   }
