@@ -344,7 +344,7 @@ commands compute the same numbers without a dialogue and write only their output
 Options:
   --material N          material number, 1 to 14
   --materials LIST      numbers and ranges, such as 1,3,5-9 (default: all 14)
-  --thickness H         thickness in metres, above 0
+  --thickness H         thickness in metres, above 0 (table: FROM:TO:STEP, metres)
   --catalogue FILE      material catalogue, code page 866 or UTF-8
                         (default: ./DAT1 when it exists, else the one installed with orma)
   --format FORMAT       text (calc's default), json, or csv (table's default)
