@@ -64,8 +64,7 @@ float levelToY(float R) {
   return static_cast<float>(400.0 - 9.0 * (static_cast<double>(R) - 25.0));
 }
 
-void drawResponseChart(DisplayFacility& display, Console& console, const BandLevels& R,
-                       const PausePrompt& pause) {
+void drawChartPicture(DisplayFacility& display, const BandLevels& R) {
   display.clearScreen();
   display.setScreenMode(graphicsMode18);
 
@@ -107,6 +106,11 @@ void drawResponseChart(DisplayFacility& display, Console& console, const BandLev
     display.setTextPosition(label.row, label.column);
     display.showText(label.text);
   }
+}
+
+void drawResponseChart(DisplayFacility& display, Console& console, const BandLevels& R,
+                       const PausePrompt& pause) {
+  drawChartPicture(display, R);
 
   // One empty record after the labels' row, then the prompt: the chart scrolls up one row.
   writeRecords(console, layout<R"L((/))L">);

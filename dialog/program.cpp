@@ -60,7 +60,7 @@ bool meaningfulThickness(float h) { return std::isfinite(h) && h > 0; }
 /// the chosen material and the change box, until the answer is 0.
 void materialDialog(Program& p, const std::function<void(std::string_view)>& pause) {
   do {
-    loadMaterialCatalog(p.console, p.catalog, pause);
+    loadMaterialCatalog(p.console, p.catalog, pause, p.installedCatalogue);
     for (;;) {
       writeRecords(p.console, materialPrompt);
       readConsoleNumber(p.console, p.wall.material);

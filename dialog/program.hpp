@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "acoustics/acoustics.hpp"
@@ -21,6 +22,8 @@ struct Program {
   DisplayFacility& display;
   Console& console;
   CommandHost commands{};
+  /// The catalogue installed with the program, named when "DAT1" is missing.
+  std::string installedCatalogue{};
 
   MaterialCatalog catalog{};
   WallInput wall{};

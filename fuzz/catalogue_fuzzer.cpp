@@ -1,7 +1,8 @@
 // Loads an arbitrary DAT1 as the material catalogue, then reads its names again as the report
 // does. Every input either loads or ends in a run-time error; nothing else may happen, and no
 // table row may reach outside the catalogue. The bytes are read from memory through the same
-// channel a file is read through, so that no input waits for the disk.
+// channel a file is read through, so that no input waits for the disk, and decoded as a
+// catalogue file is (code page 866, or UTF-8).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   orma::Console console(sink, input);
   orma::MaterialCatalog catalog;
   try {
-    orma::TextFile file = orma::textFileInMemory("DAT1", bytes);
+    orma::TextFile file = orma::catalogueInMemory("DAT1", bytes);
     orma::loadMaterialCatalog(file, console, catalog, [](std::string_view) {});
-    orma::TextFile again = orma::textFileInMemory("DAT1", bytes);
+    orma::TextFile again = orma::catalogueInMemory("DAT1", bytes);
     orma::MaterialNames names{};
     orma::reloadMaterialNames(again, names);
   } catch (const orma::RunTimeError&) {

@@ -1,6 +1,13 @@
 #include "records/catalogue.hpp"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <span>
+#include <string>
+
+#include "records/catalogue_encoding.hpp"
+#include "records/text_channel.hpp"
 
 namespace orma {
 
@@ -11,6 +18,7 @@ constexpr std::string_view catalogueFile = "DAT1";
 /// The characters of a header line that are used and shown.
 constexpr std::size_t headerWidth = 75;
 constexpr int headerLines = 7;
+constexpr int catalogueLines = headerLines + materialCount;
 
 // A header line is read with the first layout; it is shown with the same one, or with the second
 // for the first line.
@@ -28,6 +36,42 @@ constexpr RecordLayout nameLine = layout<R"L((6X, A13))L">;
 
 constexpr std::string_view cataloguePause = "         ДЛЯ ПРОДОЛЖЕHИЯ РАБОТЫ HАЖМИТЕ \"ENTER\""_cp;
 
+bool fileExists(std::string_view path) {
+  struct stat status {};
+  return ::stat(std::string(path).c_str(), &status) == 0;
+}
+
+/// A path as one word for a shell: in single quotes unless it needs none.
+std::string shellWord(std::string_view path) {
+  if (!path.empty() && path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                              "0123456789/._-+") == std::string_view::npos)
+    return std::string(path);
+  std::string word = "'";
+  for (const char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
+std::string missingCatalogueReason(std::string_view installedCatalogue) {
+  return std::string(catalogueFile) + " was not in the working directory, so an empty " +
+         std::string(catalogueFile) +
+         " was made; copy the catalogue installed with the program over it: cp " +
+         shellWord(installedCatalogue) + " " + std::string(catalogueFile);
+}
+
+/// The lines of a catalogue channel, decoded, in a channel of their own.
+TextFile decodedCatalogue(TextFile file) {
+  std::string bytes = file.channel().takeLines(catalogueLines);
+  closeTextFile(file);
+  return textFileInMemory(file.name(), catalogueTextAsCp866(std::move(bytes)));
+}
+
+/// Console output that goes nowhere, and no input: a catalogue read without being shown.
+class NoConsole final : public ConsoleSink, public ConsoleSource {
+ public:
+  void write(std::string_view) override {}
+  std::optional<std::string> readLine() override { return std::nullopt; }
+};
+
 std::string_view nameOf(const Material& m) { return {m.name.data(), m.name.size()}; }
 
 /// Reads one header line into 75 one-character elements and shows them as one record.
@@ -43,11 +87,35 @@ void showHeaderLine(TextFile& file, Console& console, bool first) {
 
 }  // namespace
 
+TextFile openCatalogue(std::string_view name) { return decodedCatalogue(openTextFile(name)); }
+
+TextFile catalogueInMemory(std::string_view name, std::string bytes) {
+  return decodedCatalogue(textFileInMemory(name, std::move(bytes)));
+}
+
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
-                         const std::function<void(std::string_view text)>& pause) {
-  TextFile file = openTextFile(catalogueFile);
-  loadMaterialCatalog(file, console, catalog, pause);
-  closeTextFile(file);
+                         const std::function<void(std::string_view text)>& pause,
+                         std::string_view installedCatalogue) {
+  const bool existed = fileExists(catalogueFile);
+  TextFile file = openCatalogue(catalogueFile);
+  try {
+    loadMaterialCatalog(file, console, catalog, pause);
+    closeTextFile(file);
+  } catch (const RunTimeError& e) {
+    // Created just now, the file is empty: its first line is the first read that fails.
+    if (existed || e.failure() != Failure::endOfFile) throw;
+    throw RunTimeError(Failure::endOfFile, "READ", catalogueFile,
+                       missingCatalogueReason(installedCatalogue));
+  }
+}
+
+void readMaterialCatalog(std::string_view path, MaterialCatalog& catalog) {
+  if (!fileExists(path))
+    throw RunTimeError(Failure::endOfFile, "READ", path, std::string(path) + " does not exist");
+  TextFile file = openCatalogue(path);
+  NoConsole nowhere;
+  Console console(nowhere, nowhere);
+  loadMaterialCatalog(file, console, catalog, [](std::string_view) {});
 }
 
 void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
@@ -74,7 +142,7 @@ void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& cata
 }
 
 void reloadMaterialNames(MaterialNames& names) {
-  TextFile file = openTextFile(catalogueFile);
+  TextFile file = openCatalogue(catalogueFile);
   reloadMaterialNames(file, names);
   closeTextFile(file);
 }

@@ -13,16 +13,30 @@ namespace orma {
 /// The 14 material names, name K at index K (index 0 unused), 13 code page 866 characters each.
 using MaterialNames = std::array<std::array<char, 13>, materialCount + 1>;
 
+/// Opens a catalogue file as openTextFile does (created empty when missing) and reads the 21
+/// lines a catalogue is made of, whose encoding decides how the whole catalogue is read: valid
+/// UTF-8 with a character beyond ASCII is taken as UTF-8, any other text as code page 866 (see
+/// catalogueTextAsCp866). The channel returned reads those lines in code page 866.
+TextFile openCatalogue(std::string_view name);
+/// The same over the bytes of a file held in memory.
+TextFile catalogueInMemory(std::string_view name, std::string bytes);
+
 /// Reads "DAT1" and shows it as table 1: the 7 header lines (their first 75 characters), then
 /// the 14 material lines, each stored under the number read from its own line and shown as one
 /// table row, then the pause prompt. A line whose number names no entry is shown and stored
-/// nowhere; an entry no line names keeps what it held. A missing "DAT1" is created empty; a
-/// short or malformed one throws RunTimeError (F6501, F6101, F6103).
+/// nowhere; an entry no line names keeps what it held. A short or malformed "DAT1" throws
+/// RunTimeError (F6501, F6101, F6103). A missing one is created empty and throws F6501 with a
+/// reason that says so and names `installedCatalogue`, the catalogue to copy.
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
-                         const std::function<void(std::string_view text)>& pause);
+                         const std::function<void(std::string_view text)>& pause,
+                         std::string_view installedCatalogue = {});
 /// The same from a catalogue channel already open, which is left open.
 void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause);
+
+/// The catalogue in the file at `path`, read as loadMaterialCatalog reads it and shown nowhere.
+/// A missing file is not created: it throws RunTimeError F6501, as an empty one does.
+void readMaterialCatalog(std::string_view path, MaterialCatalog& catalog);
 
 /// Reads the names of "DAT1" again by line position: name I is columns 7-19 of line 7 + I.
 /// No number is read, so no field of the file can fail; a missing or short "DAT1" throws

@@ -2,6 +2,8 @@
 add_library(orma_files STATIC
   catalogue.cpp
   catalogue.hpp
+  catalogue_encoding.cpp
+  catalogue_encoding.hpp
   report.cpp
   report.hpp)
 orma_options(orma_files)

@@ -156,10 +156,35 @@ void TextChannel::skipRestOfLine() {
   }
 }
 
-void TextChannel::beginLine() {
+std::string TextChannel::takeLines(long count) {
+  refuseUnlessReadable();
+  std::string taken;
+  for (long n = 0; n < count && fill(1); ++n) {
+    for (;;) {
+      const char* begin = input_.data() + readPos_;
+      const std::size_t left = input_.size() - readPos_;
+      if (const void* lf = std::memchr(begin, '\n', left)) {
+        const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1;
+        taken.append(begin, length);
+        readPos_ += length;
+        break;
+      }
+      taken.append(begin, left);
+      readPos_ = input_.size();
+      if (!fill(1)) break;
+    }
+  }
+  return taken;
+}
+
+void TextChannel::refuseUnlessReadable() const {
   if (!access_.readable)
     throw RunTimeError(Failure::endOfFile, "READ", name_,
                        name_ + " could be opened for writing only, so nothing can be read from it");
+}
+
+void TextChannel::beginLine() {
+  refuseUnlessReadable();
   if (!fill(1)) {
     const std::string held = line_ == 0 ? name_ + " is empty" : name_ + " has " + lines(line_);
     throw RunTimeError(

@@ -70,12 +70,16 @@ class TextChannel {
   /// The next character of the current line (not at its end).
   char take();
   void skipRestOfLine();
+  /// The bytes of the next `count` lines as they stand, line ends included; fewer at the end of
+  /// the file. Reading goes on after them. A channel that cannot be read fails as beginLine.
+  std::string takeLines(long count);
   /// The current line, counted from 1, and the characters of it consumed.
   long line() const { return line_; }
   long column() const { return column_; }
 
  private:
   bool fill(std::size_t bytes);
+  void refuseUnlessReadable() const;
   int peek(std::size_t ahead = 0);
   void startWriting();
   void flush();

@@ -8,9 +8,12 @@
 
 #include "acoustics/acoustics.hpp"
 #include "acoustics/normative_fit.hpp"
+#include "tests/acoustics/wall_response.hpp"
 
 namespace orma {
 namespace {
+
+using test::responseFor;
 
 using detail::FitAction;
 using detail::FitStep;
@@ -20,14 +23,6 @@ std::vector<FitStep> traceOf(const BandLevels& R, float* DB = nullptr) {
   const float shift = detail::fitShift(R, [&](const FitStep& step) { steps.push_back(step); });
   if (DB != nullptr) *DB = shift;
   return steps;
-}
-
-BandLevels responseFor(float G, float Cpr, float h) {
-  MaterialCatalog catalog;
-  catalog[1] = Material{{}, G, 0, Cpr};
-  InsulationResult result;
-  computeFrequencyResponse(catalog, WallInput{1, h}, result);
-  return result.R;
 }
 
 // A response whose deviations from the unshifted curve are d (band 1 first): R_i = N_i − d_i,

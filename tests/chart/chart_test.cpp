@@ -14,6 +14,7 @@
 #include "display/font.hpp"
 #include "display/png.hpp"
 #include "tests/support/console_fakes.hpp"
+#include "tests/support/golden_chart.hpp"
 
 namespace orma {
 namespace {
@@ -349,6 +350,28 @@ TEST_F(Chart, ShowsWorkedExample1AsTheGoldenPicture) {
            << "; the picture drawn is in " << actualPath.string();
   }
   std::filesystem::remove(actualPath);
+}
+
+TEST_F(Chart, PictureAloneIsTheChartBeforeItsConsoleOutput) {
+  const BandLevels cases[] = {workedExample1(), flat(25), flat(10), flat(70)};
+  for (const BandLevels& R : cases) {
+    SCOPED_TRACE(R[1]);
+    const Showing showing = show(R);
+    DisplayFacility alone;
+    alone.setBackgroundColour(Colour::magenta);  // whatever stood on the screen before
+    alone.clearScreen();
+    drawChartPicture(alone, R);
+    EXPECT_TRUE(alone.graphicsMode());
+    EXPECT_EQ(alone.framebuffer(), showing.drawn.picture);
+  }
+}
+
+TEST_F(Chart, PictureOfWorkedExample1IsTheGoldenPictureBeforeThePause) {
+  const char* root = std::getenv("ORMA_SOURCE_DIR");
+  ASSERT_NE(root, nullptr) << "ORMA_SOURCE_DIR is not set";
+  DisplayFacility alone;
+  drawChartPicture(alone, workedExample1());
+  EXPECT_EQ(alone.framebuffer(), test::chartBeforeThePause(readPng(test::goldenChartPath(root))));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "tests/e2e/tmux.hpp"
 
@@ -72,6 +73,7 @@ class ProgramCopy {
 
 /// How the program is started, beside its input.
 struct Start {
+  std::vector<std::string> arguments = {};  // after the program's name
   long fileSizeLimit = -1;
   bool unprivileged = false;
   std::vector<int> closed = {};   // standard descriptors left closed
@@ -81,6 +83,7 @@ struct Start {
 Outcome runProgramIn(const Workplace& place, const std::string& input, const Start& start) {
   const long fileSizeLimit = start.fileSizeLimit;
   const bool unprivileged = start.unprivileged;
+  const std::vector<std::string>& arguments = start.arguments;
   std::optional<ProgramCopy> copy;
   if (unprivileged && geteuid() == 0) copy.emplace();
   const std::string program = copy ? copy->path() : programPath();
@@ -114,7 +117,10 @@ Outcome runProgramIn(const Workplace& place, const std::string& input, const Sta
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(inputFd);
@@ -158,6 +164,11 @@ Outcome runStreamUnprivileged(const Workplace& place, const std::string& input) 
 Outcome runStreamClosing(const Workplace& place, const std::string& input,
                          const std::vector<int>& closed) {
   return runProgramIn(place, input, {.closed = closed, .timeLimitSeconds = 60});
+}
+
+Outcome runCommand(const Workplace& place, const std::vector<std::string>& arguments,
+                   const std::string& input) {
+  return runProgramIn(place, input, {.arguments = arguments});
 }
 
 std::string standardAnswers(const std::string& menu) {

@@ -46,6 +46,10 @@ Outcome runStreamUnprivileged(const Workplace& place, const std::string& input);
 Outcome runStreamClosing(const Workplace& place, const std::string& input,
                          const std::vector<int>& closed);
 
+/// Runs the program with `arguments` in `place`, as runStream does.
+Outcome runCommand(const Workplace& place, const std::vector<std::string>& arguments,
+                   const std::string& input = "");
+
 /// The shipped catalogue's bytes.
 std::string shippedCatalogue();
 /// The path of the program under test.

@@ -341,10 +341,16 @@ TEST(TerminalRun, ADumbTerminalGetsTheStreamDialogue) {
   ASSERT_TRUE(t.waitForText("ДЛЯ ПРОДОЛЖЕНИЯ РАБОТЫ НАЖМИТЕ \"ENTER\""));
   t.press("C-c");
   EXPECT_EQ(run.status(), 130) << run.err();
-  const std::string raw = place.read(".raw");
-  const std::size_t first = raw.find("ДЛЯ HАЧАЛА");
-  ASSERT_NE(first, std::string::npos);
-  EXPECT_EQ(raw.find('\x1b', first), std::string::npos) << "an escape sequence after the start";
+  // The pane's output is copied from when the pipe was set up, which may be after the first
+  // prompt: what was sent after it is there once the copy has caught up.
+  std::string raw;
+  for (int i = 0; i < 200; ++i) {
+    raw = place.read(".raw");
+    if (raw.find("ДЛЯ ПРОДОЛЖЕНИЯ") != std::string::npos) break;
+    std::this_thread::sleep_for(25ms);
+  }
+  ASSERT_NE(raw.find("ДЛЯ ПРОДОЛЖЕНИЯ"), std::string::npos) << raw;
+  EXPECT_EQ(raw.find('\x1b'), std::string::npos) << "an escape sequence: " << raw;
 }
 
 struct Stop {

@@ -363,6 +363,137 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueFailure, ::testing::ValuesIn(failureCas
                            return name;
                          });
 
+// ---------------------------------------------------------------- encodings
+
+/// The shipped catalogue as a UTF-8 editor would save it.
+std::string shippedInUtf8() {
+  return test::transcoded(readFile(test::sourceDirectory() / "data" / "DAT1"), "CP866", "UTF-8");
+}
+
+TEST_F(CatalogueFile, Utf8TranscodingLoadsShowsAndNamesTheSame) {
+  copyShippedCatalogue();
+  load();
+  const MaterialCatalog fromCp866 = catalog;
+  const std::string shownFromCp866 = sink.bytes;
+  MaterialNames namesFromCp866{};
+  reloadMaterialNames(namesFromCp866);
+
+  writeFile("DAT1", shippedInUtf8());
+  catalog = {};
+  sink.bytes.clear();
+  load();
+  EXPECT_EQ(sink.bytes, shownFromCp866);
+  for (int k = 1; k <= 14; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(nameOf(catalog[k]), nameOf(fromCp866[k]));
+    EXPECT_EQ(catalog[k].G, fromCp866[k].G);
+    EXPECT_EQ(catalog[k].E, fromCp866[k].E);
+    EXPECT_EQ(catalog[k].Cpr, fromCp866[k].Cpr);
+  }
+  MaterialNames names{};
+  reloadMaterialNames(names);
+  EXPECT_EQ(names, namesFromCp866);
+}
+
+TEST_F(CatalogueFile, Utf8ColumnsAreCountedInCharacters) {
+  // Names of two-byte letters, one of them outside code page 866, with a byte order mark in
+  // front: every field after them is still read from its own columns.
+  std::vector<std::string> lines = numberedCatalogue(numbersFromTo(1, 14));
+  lines[7] =
+      materialLine({.number = "1", .name = "##########", .G = "2500", .E = "30.0", .Cpr = "3500"});
+  std::string utf8 = "\xEF\xBB\xBF" + test::transcoded(catalogueText(lines), "CP866", "UTF-8");
+  utf8.replace(utf8.find("##########"), 10, "Бетон armé");
+  writeFile("DAT1", utf8);
+  load();
+  EXPECT_EQ(nameOf(catalog[1]), name13("Бетон arm?"));
+  EXPECT_EQ(catalog[1].G, 2500);
+  EXPECT_EQ(catalog[1].E, 30);
+  EXPECT_EQ(catalog[1].Cpr, 3500);
+  EXPECT_EQ(nameOf(catalog[2]), name13("МАТЕРИАЛ 2"));
+  EXPECT_TRUE(shown()[firstHeaderShown].starts_with(cp866FromUtf8("ЗАГОЛОВОК 1 ")))
+      << "the byte order mark is not shown";
+}
+
+TEST_F(CatalogueFile, OnlyTheLinesReadDecideTheEncoding) {
+  // The 21 lines are UTF-8; code page 866 bytes after them, which are never read, change
+  // nothing.
+  const std::string utf8 = shippedInUtf8();
+  writeFile("DAT1", utf8 + cp866FromUtf8("ПРИМЕЧАНИЕ\r\n"));
+  load();
+  const MaterialCatalog withNote = catalog;
+  writeFile("DAT1", utf8);
+  catalog = {};
+  load();
+  for (int k = 1; k <= 14; ++k) EXPECT_EQ(nameOf(withNote[k]), nameOf(catalog[k]));
+  EXPECT_EQ(nameOf(catalog[1]), name13("ЖЕЛЕЗОБЕТОН"));
+}
+
+TEST_F(CatalogueFile, MissingCatalogueIsCreatedEmptyAndTheReasonNamesTheOneToCopy) {
+  struct Case {
+    std::string installed, copy;
+  };
+  const Case cases[] = {
+      {"/usr/share/orma/DAT1", "cp /usr/share/orma/DAT1 DAT1"},
+      {"/opt/my orma/share/orma/DAT1", "cp '/opt/my orma/share/orma/DAT1' DAT1"},
+      {"/tmp/it's/DAT1", "cp '/tmp/it'\\''s/DAT1' DAT1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed);
+    std::filesystem::remove("DAT1");
+    Console console(sink, input);
+    const auto e = runTimeErrorOf([&] {
+      loadMaterialCatalog(
+          console, catalog, [](std::string_view) {}, c.installed);
+    });
+    EXPECT_EQ(e.code, "F6501");
+    EXPECT_EQ(e.operation, "READ");
+    EXPECT_EQ(e.file, "DAT1");
+    EXPECT_NE(e.reason.find("DAT1 was not in the working directory"), std::string::npos)
+        << e.reason;
+    EXPECT_TRUE(e.reason.ends_with(c.copy)) << e.reason;
+    EXPECT_TRUE(std::filesystem::exists("DAT1"));
+    EXPECT_EQ(readFile("DAT1"), "");
+  }
+  // An empty DAT1 that was there already says only that it ends.
+  Console console(sink, input);
+  const auto e = runTimeErrorOf([&] {
+    loadMaterialCatalog(
+        console, catalog, [](std::string_view) {}, "/x/DAT1");
+  });
+  EXPECT_EQ(e.code, "F6501");
+  EXPECT_EQ(e.reason.find("not in the working directory"), std::string::npos) << e.reason;
+}
+
+class QuietCatalogue : public test::WorkingDirectory {};
+
+TEST_F(QuietCatalogue, ReadsAnyPathInEitherEncodingAndCreatesNothing) {
+  copyShippedCatalogue();
+  MaterialCatalog shown;
+  {
+    RecordingSink sink;
+    TypedLines input;
+    Console console(sink, input);
+    loadMaterialCatalog(console, shown, [](std::string_view) {});
+  }
+  writeFile("utf8 catalogue", shippedInUtf8());
+  for (const char* path : {"DAT1", "utf8 catalogue"}) {
+    SCOPED_TRACE(path);
+    MaterialCatalog quiet;
+    readMaterialCatalog(path, quiet);
+    for (int k = 1; k <= 14; ++k) {
+      EXPECT_EQ(nameOf(quiet[k]), nameOf(shown[k]));
+      EXPECT_EQ(quiet[k].Cpr, shown[k].Cpr);
+    }
+  }
+  MaterialCatalog none;
+  const auto e = runTimeErrorOf([&] { readMaterialCatalog("elsewhere/DAT2", none); });
+  EXPECT_EQ(e.code, "F6501");
+  EXPECT_EQ(e.file, "elsewhere/DAT2");
+  EXPECT_FALSE(std::filesystem::exists("elsewhere/DAT2"));
+  writeFile("short", catalogueText(plainHeader()));
+  EXPECT_EQ(runTimeErrorOf([&] { readMaterialCatalog("short", none); }).code, "F6501");
+}
+
 // ---------------------------------------------------------------- names for the report
 
 class NameReload : public test::WorkingDirectory {};

@@ -1,6 +1,11 @@
 // Catalogue files built line by line, and the records of a file with CR LF line ends.
 #pragma once
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +64,24 @@ inline std::string catalogueText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+/// `bytes` transcoded by the C library's iconv, from `from` to `to` ("CP866", "UTF-8"): a
+/// transcoding independent of the program's own tables.
+inline std::string transcoded(std::string_view bytes, const char* from, const char* to) {
+  iconv_t converter = iconv_open(to, from);
+  if (converter == reinterpret_cast<iconv_t>(-1))
+    throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+  std::string in(bytes), out(bytes.size() * 4 + 16, '\0');
+  char* inPointer = in.data();
+  char* outPointer = out.data();
+  std::size_t inLeft = in.size(), outLeft = out.size();
+  const std::size_t converted = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+  iconv_close(converter);
+  if (converted == static_cast<std::size_t>(-1))
+    throw std::runtime_error(std::string("iconv stopped: ") + std::strerror(errno));
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 }  // namespace orma::test
