@@ -5,6 +5,7 @@ BUILD      ?= build
 TESTBUILD  ?= build-test
 BENCHBUILD ?= build-bench
 FUZZBUILD  ?= build-fuzz
+DEBBUILD   ?= build-deb
 RUNDIR     ?= run
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
@@ -14,7 +15,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # installed by then; later ones keep the generator the folder was made with.
 configure = cmake -S . -B "$(1)" $$([ -f "$(1)/CMakeCache.txt" ] || echo -G Ninja)
 
-.PHONY: all build run test bench fuzz format format-check install bootstrap clean
+.PHONY: all build run test bench fuzz format format-check install deb bootstrap clean
 
 all: build
 
@@ -84,5 +85,13 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
+# Builds the Debian package $(DEBBUILD)/orma_VERSION_ARCH.deb; its dependencies are the
+# packages of the libraries the program links.
+deb:
+	@scripts/bootstrap deb
+	$(call configure,$(DEBBUILD)) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF
+	cmake --build "$(DEBBUILD)" -j $(JOBS) --target orma
+	cd "$(DEBBUILD)" && cpack -G DEB
+
 clean:
-	rm -rf "$(BUILD)" "$(TESTBUILD)" "$(BENCHBUILD)" "$(FUZZBUILD)"
+	rm -rf "$(BUILD)" "$(TESTBUILD)" "$(BENCHBUILD)" "$(FUZZBUILD)" "$(DEBBUILD)"
