@@ -11,7 +11,7 @@ list(JOIN orma_page_exports "," orma_page_exports)
 # The flow blocks on console reads; Asyncify lets it wait for the page's keys unchanged. It
 # instruments every function that might be on the stack while the run waits, which with
 # JavaScript exceptions is nearly all; the code below never waits, whoever calls it, and is
-# left as it is (a third less WebAssembly). Only code that reads the console, pauses or runs a
+# left as it is (a quarter less WebAssembly). Only code that reads the console, pauses or runs a
 # command waits; it must never match these names.
 set(orma_never_waits
   "*orma::DisplayFacility::*" "*orma::show*Screen*" "*orma::formatRecords*"
@@ -28,7 +28,8 @@ set(orma_page_link_options
   -sMODULARIZE=1 -sEXPORT_NAME=createOrma -sENVIRONMENT=web
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${orma_never_waits_file}
   -sALLOW_MEMORY_GROWTH=1 --no-entry
-  -sEXPORTED_FUNCTIONS=${orma_page_exports} -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_FUNCTIONS=${orma_page_exports}
+  -sEXPORTED_RUNTIME_METHODS=ccall,FS,UTF8ToString,stringToUTF8,lengthBytesUTF8
   "--embed-file=${PROJECT_SOURCE_DIR}/data/DAT1@/usr/share/orma/DAT1")
 
 foreach(form IN ITEMS split single)
@@ -93,4 +94,5 @@ add_custom_command(
           -P ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake
   DEPENDS orma_page_split ${orma_page_inputs}
   COMMENT "Assembling index.html, the page for a web server")
-add_custom_target(orma_page ALL DEPENDS ${CMAKE_BINARY_DIR}/orma.html ${CMAKE_BINARY_DIR}/index.html)
+add_custom_target(orma_page ALL DEPENDS ${CMAKE_BINARY_DIR}/orma.html
+                                        ${CMAKE_BINARY_DIR}/index.html)

@@ -52,11 +52,13 @@
 
   // ---- the screen
 
+  // The largest whole zoom, in the display's own pixels, at which the graphics screen fits the
+  // window within the page's margins.
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const top = screenBox.getBoundingClientRect().top + window.scrollY;
-    const roomX = (document.documentElement.clientWidth - 32) * ratio;
-    const roomY = (window.innerHeight - top - 90) * ratio;
+    const box = screenBox.getBoundingClientRect();
+    const roomX = (document.documentElement.clientWidth - 2 * (box.left + window.scrollX)) * ratio;
+    const roomY = (window.innerHeight - (box.top + window.scrollY)) * ratio;
     zoom = Math.max(1, Math.floor(Math.min(roomX / screenWidth, roomY / tallestScreen)));
     const px = zoom / ratio;
     canvas.style.width = `${canvas.width * px}px`;
@@ -114,7 +116,7 @@
       setState('waiting', 'Программа ждёт ввода: число и Enter, на паузе — Enter.');
     },
     editCatalogue() {
-      setState('editing', 'Программа ждёт, пока вы правите каталог справа: сохраните его или '
+      setState('editing', 'Программа ждёт, пока вы правите каталог в редакторе: сохраните его или '
         + 'продолжите без сохранения.');
       catalogueSection.classList.add('waiting');
       $('resume').hidden = false;
@@ -126,10 +128,11 @@
 
   // ---- keys, as a terminal sends them: UTF-8 text, CR, DEL, Ctrl-D, Ctrl-Z
 
-  function send(bytes) {
+  // `when`: the time of the event that typed them, from which the echo is timed.
+  function send(bytes, when) {
     if (bytes.length === 0) return;
     typed.push(...bytes);
-    if (typedAt === null) typedAt = performance.now();
+    if (typedAt === null) typedAt = when ?? performance.now();
     if (wakeProgram) {
       const wake = wakeProgram;
       wakeProgram = null;
@@ -139,26 +142,31 @@
 
   const utf8 = new TextEncoder();
 
-  keys.addEventListener('keydown', (event) => {
+  // Enter, Backspace and the end of input by their keys; the keys typed while nothing else has
+  // the focus are the program's too (the text that follows goes to the input, focused here).
+  function takeKey(event) {
     if (event.isComposing || event.keyCode === 229) return;
+    if (event.target !== keys && event.target !== document.body) return;
     const plainCtrl = event.ctrlKey && !event.altKey && !event.metaKey;
+    if (event.target !== keys && !plainCtrl) keys.focus({ preventScroll: true });
     // By the key's place, so that Ctrl-D and Ctrl-Z work on a Cyrillic layout too.
     if (plainCtrl && (event.code === 'KeyD' || event.code === 'KeyZ')) {
-      send([event.code === 'KeyD' ? byte.ctrlD : byte.ctrlZ]);
+      send([event.code === 'KeyD' ? byte.ctrlD : byte.ctrlZ], event.timeStamp);
     } else if (event.key === 'Enter') {
-      send([byte.enter]);
+      send([byte.enter], event.timeStamp);
     } else if (event.key === 'Backspace') {
-      send([byte.backspace]);
+      send([byte.backspace], event.timeStamp);
     } else {
       return;
     }
     event.preventDefault();
-  });
+  }
+  document.addEventListener('keydown', takeKey);
 
   // Typed text from the input's own events: any layout, a phone's keyboard, input methods.
-  function takeTyped() {
+  function takeTyped(event) {
     if (keys.value !== '') {
-      send(utf8.encode(keys.value));
+      send(utf8.encode(keys.value), event.timeStamp);
       keys.value = '';
     }
   }
@@ -166,10 +174,10 @@
     if (event.isComposing) return;
     if (event.inputType === 'deleteContentBackward') {
       keys.value = '';
-      send([byte.backspace]);
+      send([byte.backspace], event.timeStamp);
       return;
     }
-    takeTyped();
+    takeTyped(event);
   });
   keys.addEventListener('compositionend', takeTyped);
 
@@ -181,11 +189,6 @@
     keys.focus({ preventScroll: true });
   }
   keys.addEventListener('blur', () => setTimeout(keepFocus, 0));
-  document.addEventListener('keydown', (event) => {
-    if (document.activeElement === document.body && !event.ctrlKey && !event.metaKey) {
-      keys.focus({ preventScroll: true });
-    }
-  });
 
   // ---- files of the working folder
 

@@ -3,11 +3,12 @@
 // types them, and at every wait the screen's pixels are written as PNG, once while the program
 // waits and once with the answer typed, before its Enter:
 //
-//   orma_web_reference FOLDER [DAT1]
+//   orma_web_reference FOLDER [EDITED]
 //
 // FOLDER receives NN-waiting.png, NN-typed.png, final.png, run.json (what was written, with the
 // text positions, the end of the run and a failure's message) and run/, the working folder,
-// with RES after a whole run. The catalogue is the shipped one or the DAT1 given.
+// with RES after a whole run. The run starts with the shipped catalogue; a command naming DAT1
+// typed at a pause puts the catalogue EDITED in its place, as the page's editor does.
 #include <png.h>
 
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "display/screen_pixels.hpp"
 #include "records/records.hpp"
 #include "web/file_text.hpp"
+#include "web/typed_command.hpp"
 #include "web/typed_line.hpp"
 
 #ifndef ORMA_SOURCE_DIR_DEFAULT
@@ -93,7 +95,7 @@ class ReferenceKeyboard final : public ConsoleSource {
     const std::size_t wait = waits.size();
     const std::string number = (wait < 9 ? "0" : "") + std::to_string(wait + 1);
     std::string record = "{\"waiting\": " + shots_.shoot(display_, number + "-waiting");
-    if (wait == answers_.size()) {  // the answers are over: the end of input
+    if (wait >= answers_.size()) {  // the answers are over: the end of input
       waits.push_back(record + "}");
       return std::nullopt;
     }
@@ -115,13 +117,25 @@ class ReferenceKeyboard final : public ConsoleSource {
   TypedLine line_;
 };
 
-int reference(const fs::path& folder, const fs::path& catalogue) {
+/// Commands typed at a pause: one naming the catalogue replaces it with `edited`.
+CommandHost editingCommands(const std::optional<fs::path>& edited) {
+  CommandHost host;
+  host.runCommand = [edited](const std::vector<std::string>& argv) {
+    if (!edited || argv.empty() || !namesCatalogue(argv.back())) return false;
+    fs::copy_file(*edited, "DAT1", fs::copy_options::overwrite_existing);
+    return true;
+  };
+  return host;
+}
+
+int reference(const fs::path& folder, const std::optional<fs::path>& edited) {
   std::vector<std::string> answers;
   for (std::string line; std::getline(std::cin, line);) answers.push_back(line);
 
   const fs::path work = folder / "run";
   fs::create_directories(work);
-  fs::copy_file(catalogue, work / "DAT1", fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(ORMA_SOURCE_DIR_DEFAULT) / "data" / "DAT1", work / "DAT1",
+                fs::copy_options::overwrite_existing);
   fs::remove(work / "RES");
   const fs::path previous = fs::current_path();
   fs::current_path(work);
@@ -131,7 +145,7 @@ int reference(const fs::path& folder, const fs::path& catalogue) {
   ScreenSink sink(display);
   ReferenceKeyboard keyboard(display, shots, answers);
   Console console(sink, keyboard);
-  Program program{display, console};
+  Program program{display, console, editingCommands(edited)};
   int status = 0;
   std::string failure;
   try {
@@ -158,15 +172,15 @@ int reference(const fs::path& folder, const fs::path& catalogue) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fputs("usage: orma_web_reference FOLDER [DAT1] < answers\n", stderr);
+    std::fputs("usage: orma_web_reference FOLDER [EDITED] < answers\n", stderr);
     return 2;
   }
   try {
     const fs::path folder = fs::absolute(argv[1]);
-    const fs::path catalogue =
-        argc == 3 ? fs::absolute(argv[2]) : fs::path(ORMA_SOURCE_DIR_DEFAULT) / "data" / "DAT1";
+    const std::optional<fs::path> edited =
+        argc == 3 ? std::optional(fs::absolute(argv[2])) : std::nullopt;
     fs::create_directories(folder);
-    return reference(folder, catalogue);
+    return reference(folder, edited);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orma_web_reference: %s\n", e.what());
     return 1;
