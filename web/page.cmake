@@ -65,7 +65,7 @@ if(orma_manual_page AND ORMA_GROFF)
   set(orma_manual_title "orma(1)")
   add_custom_command(
     OUTPUT ${orma_manual_text}
-    COMMAND ${ORMA_GROFF} -man -Tutf8 -P-cbu ${orma_manual_page} > ${orma_manual_text}
+    COMMAND ${ORMA_GROFF} -k -man -Tutf8 -P-cbu ${orma_manual_page} > ${orma_manual_text}
     DEPENDS ${orma_manual_page}
     COMMENT "Rendering the manual page as text")
 else()
@@ -73,7 +73,8 @@ else()
   add_custom_command(
     OUTPUT ${orma_manual_text}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${orma_manual_text}
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+    DEPENDS ${PROJECT_SOURCE_DIR}/README.md
+    VERBATIM)
 endif()
 message(STATUS "The page shows the manual's text from ${orma_manual_title}")
 
@@ -87,12 +88,14 @@ add_custom_command(
   COMMAND ${orma_assemble} -DRUNTIME=$<TARGET_FILE:orma_page_single>
           -DOUTPUT=${CMAKE_BINARY_DIR}/orma.html -P ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake
   DEPENDS orma_page_single ${orma_page_inputs}
-  COMMENT "Assembling orma.html, the page in one file")
+  COMMENT "Assembling orma.html, the page in one file"
+  VERBATIM)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/index.html
   COMMAND ${orma_assemble} -DRUNTIME_SOURCE=orma.js -DOUTPUT=${CMAKE_BINARY_DIR}/index.html
           -P ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake
   DEPENDS orma_page_split ${orma_page_inputs}
-  COMMENT "Assembling index.html, the page for a web server")
+  COMMENT "Assembling index.html, the page for a web server"
+  VERBATIM)
 add_custom_target(orma_page ALL DEPENDS ${CMAKE_BINARY_DIR}/orma.html
                                         ${CMAKE_BINARY_DIR}/index.html)

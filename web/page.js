@@ -250,6 +250,7 @@
     catalogueNote.textContent = note;
   }
 
+  // The editor's work is done: a run waiting for it goes on, and the keys are the program's.
   function finishEditing() {
     catalogueSection.classList.remove('waiting');
     $('resume').hidden = true;
@@ -258,8 +259,8 @@
       const close = closeEditor;
       closeEditor = null;
       close();
-      keys.focus({ preventScroll: true });
     }
+    keys.focus({ preventScroll: true });
   }
 
   $('save').addEventListener('click', () => {
@@ -270,7 +271,10 @@
         : 'Каталог сохранён для этого сеанса; хранилище браузера недоступно.');
     finishEditing();
   });
-  $('revert').addEventListener('click', () => showCatalogue('Правка отменена.'));
+  $('revert').addEventListener('click', () => {
+    showCatalogue('Правка отменена.');
+    keys.focus({ preventScroll: true });
+  });
   $('resume').addEventListener('click', () => {
     showCatalogue('Каталог не изменён.');
     finishEditing();
@@ -279,6 +283,7 @@
     program.FS.writeFile('DAT1', program.FS.readFile(shippedCatalogue));
     storeCatalogue(null);
     showCatalogue('Восстановлен исходный каталог.');
+    keys.focus({ preventScroll: true });
   });
 
   function download(name, bytes, type) {
@@ -301,6 +306,7 @@
   // ---- runs
 
   async function run() {
+    typed.length = 0;  // keys typed after the last run belong to none
     after.hidden = true;
     failure.hidden = true;
     $('report').hidden = true;
@@ -327,7 +333,7 @@
   screenBox.addEventListener('pointerdown', () => setTimeout(() => keys.focus(), 0));
   layout();
 
-  createOrma({ page }).then((instance) => {
+  function start(instance) {
     program = instance;
     seen.module = instance;
     program.FS.mkdir(workingFolder);
@@ -336,5 +342,8 @@
     program.FS.writeFile('DAT1', stored ?? program.FS.readFile(shippedCatalogue));
     showCatalogue(stored ? 'Открыт каталог, сохранённый в этом браузере.' : '');
     run();
+  }
+  createOrma({ page }).then(start, (error) => {
+    setState('failed', `Программу не удалось загрузить: ${error}`);
   });
 })();

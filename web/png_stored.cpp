@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "display/png.hpp"
+#include "display/png_support.hpp"
 
 namespace orma {
 
@@ -105,15 +105,6 @@ std::vector<unsigned char> encodePng(const Framebuffer& picture) {
   return png;
 }
 
-void writePng(const Framebuffer& picture, const std::string& path) {
-  const std::vector<unsigned char> bytes = encodePng(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 Framebuffer readPng(const std::string& path) {
   int width = 0, height = 0, channels = 0;
   const std::unique_ptr<stbi_uc, void (*)(void*)> rgb(
@@ -121,22 +112,7 @@ Framebuffer readPng(const std::string& path) {
   if (!rgb) throw std::runtime_error("cannot read " + path + ": " + stbi_failure_reason());
   if (width != Framebuffer::width || height != Framebuffer::height)
     throw std::runtime_error(path + " is not 640 x 480 pixels");
-  Framebuffer picture;
-  for (int y = 0; y < Framebuffer::height; ++y) {
-    for (int x = 0; x < Framebuffer::width; ++x) {
-      const stbi_uc* p = rgb.get() + 3 * static_cast<std::size_t>(y * Framebuffer::width + x);
-      std::size_t index = 0;
-      while (index < vgaPalette.size() &&
-             !(vgaPalette[index][0] == p[0] && vgaPalette[index][1] == p[1] &&
-               vgaPalette[index][2] == p[2]))
-        ++index;
-      if (index == vgaPalette.size())
-        throw std::runtime_error(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                 ") is not a VGA colour");
-      picture.set(x, y, static_cast<std::uint8_t>(index));
-    }
-  }
-  return picture;
+  return pictureOfVgaColours(rgb.get(), path);
 }
 
 }  // namespace orma
