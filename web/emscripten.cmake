@@ -1,7 +1,7 @@
 # Options of the browser build (emcmake cmake): the program's C++ compiled to WebAssembly.
 
 # Emscripten's default turns every throw into an abort; the program stops runs by exceptions.
-# JavaScript-based exceptions, as wasm exceptions together with Asyncify crash this binaryen.
+# They are JavaScript-based: wasm exceptions together with Asyncify crash this binaryen.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 

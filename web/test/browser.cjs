@@ -39,7 +39,8 @@ process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
 /**
  * A fresh browser profile in headless chromium: the page's storage starts empty. The sandbox
- * is left out only for root, which chromium refuses to sandbox.
+ * is left out only for root, which chromium refuses to sandbox (playwright itself would leave it
+ * out always).
  */
 async function launch(options = {}) {
   const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
@@ -49,6 +50,7 @@ async function launch(options = {}) {
   return chromium.launchPersistentContext(profile, {
     executablePath: onPath('chromium'),
     headless: true,
+    chromiumSandbox: true,
     args: flags,
     viewport: { width: 1400, height: 1200 },
     acceptDownloads: true,
