@@ -1,7 +1,9 @@
 # Puts the page together (cmake -P): the HTML of TEMPLATE with the version, the manual's text
 # and page.js put in, and the runtime either inline (RUNTIME: the script with the WebAssembly
 # inside, a page that works from disk) or by its file name (RUNTIME_SOURCE) beside the page.
-foreach(required TEMPLATE PAGE_SCRIPT MANUAL MANUAL_TITLE VERSION OUTPUT)
+# The manual's text is the manual page MANUAL_PAGE rendered by GROFF as plain text, or the text
+# file MANUAL_TEXT.
+foreach(required TEMPLATE PAGE_SCRIPT MANUAL_TITLE VERSION OUTPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "assemble.cmake needs -D${required}=")
   endif()
@@ -23,7 +25,17 @@ endfunction()
 
 file(READ "${TEMPLATE}" page)
 file(READ "${PAGE_SCRIPT}" script)
-file(READ "${MANUAL}" manual)
+if(DEFINED MANUAL_PAGE)
+  execute_process(COMMAND "${GROFF}" -k -man -Tutf8 -P-cbu "${MANUAL_PAGE}"
+                  OUTPUT_VARIABLE manual RESULT_VARIABLE rendered)
+  if(NOT rendered EQUAL 0)
+    message(FATAL_ERROR "${GROFF} could not render ${MANUAL_PAGE}")
+  endif()
+elseif(DEFINED MANUAL_TEXT)
+  file(READ "${MANUAL_TEXT}" manual)
+else()
+  message(FATAL_ERROR "assemble.cmake needs -DMANUAL_PAGE= and -DGROFF=, or -DMANUAL_TEXT=")
+endif()
 html_text(manual)
 inline_script(script)
 if(DEFINED RUNTIME)

@@ -60,28 +60,21 @@ if(NOT orma_manual_page)
   endforeach()
 endif()
 find_program(ORMA_GROFF groff)
-set(orma_manual_text ${CMAKE_CURRENT_BINARY_DIR}/manual.txt)
 if(orma_manual_page AND ORMA_GROFF)
+  set(orma_manual_source ${orma_manual_page})
   set(orma_manual_title "orma(1)")
-  add_custom_command(
-    OUTPUT ${orma_manual_text}
-    COMMAND ${ORMA_GROFF} -k -man -Tutf8 -P-cbu ${orma_manual_page} > ${orma_manual_text}
-    DEPENDS ${orma_manual_page}
-    COMMENT "Rendering the manual page as text")
+  set(orma_manual -DMANUAL_PAGE=${orma_manual_page} -DGROFF=${ORMA_GROFF})
 else()
+  set(orma_manual_source ${PROJECT_SOURCE_DIR}/README.md)
   set(orma_manual_title "README")
-  add_custom_command(
-    OUTPUT ${orma_manual_text}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${orma_manual_text}
-    DEPENDS ${PROJECT_SOURCE_DIR}/README.md
-    VERBATIM)
+  set(orma_manual -DMANUAL_TEXT=${orma_manual_source})
 endif()
 message(STATUS "The page shows the manual's text from ${orma_manual_title}")
 
 set(orma_page_inputs ${CMAKE_CURRENT_SOURCE_DIR}/page.html ${CMAKE_CURRENT_SOURCE_DIR}/page.js
-                     ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake ${orma_manual_text})
+                     ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake ${orma_manual_source})
 set(orma_assemble ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/page.html
-    -DPAGE_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/page.js -DMANUAL=${orma_manual_text}
+    -DPAGE_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/page.js ${orma_manual}
     "-DMANUAL_TITLE=${orma_manual_title}" -DVERSION=${PROJECT_VERSION})
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/orma.html

@@ -135,6 +135,7 @@ class ScriptedKeyboard final : public ConsoleSource {
   std::string_view script_;
 };
 
+// The texts the exports below hand the page, kept until their next call.
 std::string failureText;
 std::string fileText;
 
