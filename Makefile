@@ -6,6 +6,8 @@ TESTBUILD  ?= build-test
 BENCHBUILD ?= build-bench
 FUZZBUILD  ?= build-fuzz
 DEBBUILD   ?= build-deb
+WEBBUILD   ?= build-web
+WEBTESTBUILD ?= build-web-test
 RUNDIR     ?= run
 FUZZ_SECONDS ?= 60
 TEST_FUZZ_SECONDS ?= 20
@@ -15,7 +17,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # installed by then; later ones keep the generator the folder was made with.
 configure = cmake -S . -B "$(1)" $$([ -f "$(1)/CMakeCache.txt" ] || echo -G Ninja)
 
-.PHONY: all build run test bench fuzz format format-check install deb bootstrap clean
+.PHONY: all build run test bench fuzz format format-check install deb web bootstrap clean
 
 all: build
 
@@ -42,6 +44,10 @@ test:
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir "$(TESTBUILD)" --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(TEST_FUZZ_SECONDS)
+	JOBS=$(JOBS) web/build --tests "$(WEBTESTBUILD)"
+	ctest --test-dir "$(WEBTESTBUILD)" --output-on-failure -j $(JOBS)
+	JOBS=$(JOBS) web/build "$(WEBBUILD)"
+	web/page-tests "$(WEBBUILD)" "$(TESTBUILD)"
 
 bench:
 	@scripts/bootstrap bench
@@ -54,6 +60,14 @@ bench:
 	  (cd "$$d" && printf '\n\n\n1\n0\n.12\n0\n\n0\n' | /usr/bin/time -v "$$program" \
 	    >/dev/null 2>time.txt; status=$$?; grep -E 'Maximum resident set size' time.txt; \
 	    exit $$status); status=$$?; rm -rf "$$d"; exit $$status
+	JOBS=$(JOBS) web/build "$(WEBBUILD)"
+	web/bench "$(WEBBUILD)" "$(BENCHBUILD)/bench/bench_dialog"
+
+# The program for a browser: $(WEBBUILD)/orma.html (one file, opens from disk) and index.html
+# with orma.js and orma.wasm for a web server.
+web:
+	@scripts/bootstrap web
+	JOBS=$(JOBS) web/build "$(WEBBUILD)"
 
 # Runs every libFuzzer target for $(FUZZ_SECONDS) s on a corpus kept in the fuzz build folder,
 # seeded from fuzz/corpus; findings land in that folder too.
@@ -94,4 +108,5 @@ deb:
 	cd "$(DEBBUILD)" && cpack -G DEB
 
 clean:
-	rm -rf "$(BUILD)" "$(TESTBUILD)" "$(BENCHBUILD)" "$(FUZZBUILD)" "$(DEBBUILD)"
+	rm -rf "$(BUILD)" "$(TESTBUILD)" "$(BENCHBUILD)" "$(FUZZBUILD)" "$(DEBBUILD)" \
+	  "$(WEBBUILD)" "$(WEBTESTBUILD)"

@@ -6,10 +6,11 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "display/png_support.hpp"
 
 namespace orma {
 
@@ -93,15 +94,6 @@ std::vector<unsigned char> encodePng(const std::uint8_t* pixels, int width, int 
   return std::move(encoding.bytes);
 }
 
-void writePng(const Framebuffer& picture, const std::string& path) {
-  const std::vector<unsigned char> bytes = encodePng(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 Framebuffer readPng(const std::string& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -115,22 +107,7 @@ Framebuffer readPng(const std::string& path) {
   std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
     throw std::runtime_error("cannot read " + path + ": " + image.message);
-  Framebuffer picture;
-  for (int y = 0; y < Framebuffer::height; ++y) {
-    for (int x = 0; x < Framebuffer::width; ++x) {
-      const png_byte* p = &rgb[3 * static_cast<std::size_t>(y * Framebuffer::width + x)];
-      std::size_t index = 0;
-      while (index < vgaPalette.size() &&
-             !(vgaPalette[index][0] == p[0] && vgaPalette[index][1] == p[1] &&
-               vgaPalette[index][2] == p[2]))
-        ++index;
-      if (index == vgaPalette.size())
-        throw std::runtime_error(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                 ") is not a VGA colour");
-      picture.set(x, y, static_cast<std::uint8_t>(index));
-    }
-  }
-  return picture;
+  return pictureOfVgaColours(rgb.data(), path);
 }
 
 }  // namespace orma

@@ -15,6 +15,7 @@
 #include "display/frame.hpp"
 #include "display/graphics_protocol.hpp"
 #include "display/terminal_charset.hpp"
+#include "terminal/echo.hpp"
 #include "terminal/keys.hpp"
 #include "terminal/session_exit.hpp"
 #include "terminal/signal_state.hpp"
@@ -255,22 +256,9 @@ void Terminal::State::waitForEnter() {
   }
 }
 
-void Terminal::State::echo(char code) {
-  display.consoleWrite(std::string_view(code == '\t' ? " " : &code, 1));
-}
+void Terminal::State::echo(char code) { echoTyped(display, code); }
 
-void Terminal::State::eraseLast() {
-  const int row = display.row(), column = display.column();
-  if (column > 1) {
-    display.consoleWrite("\b \b");
-  } else if (row > 1) {
-    // The character stands at the end of the row above (the line wrapped after it).
-    const int last = display.cells().columns();
-    display.setTextPosition(row - 1, last);
-    display.consoleWrite(" ");
-    display.setTextPosition(row - 1, last);
-  }
-}
+void Terminal::State::eraseLast() { eraseTyped(display); }
 
 // ---- Terminal
 

@@ -333,6 +333,9 @@ TEST_F(FileFixture, AFullDeviceRefusesTheWrite) {
             "device\r\n");
 }
 
+// These need child processes, which the browser build does not have.
+#if GTEST_HAS_DEATH_TEST
+
 // A file size limit refuses writes for every user, also for the superuser. Runs in a child
 // process: it reports the failure on the error output and its kind in the exit status.
 [[noreturn]] void writePastAFileSizeLimit() {
@@ -404,6 +407,8 @@ TEST_F(FileFixture, AWriteOnlyFileIsWrittenButNotRead) {
     EXPECT_EQ(readFile("RES"), "1\r\n");
   });
 }
+
+#endif  // GTEST_HAS_DEATH_TEST
 
 TEST(MemoryChannel, IsReadLikeAFileAndRefusesWrites) {
   TextFile file = textFileInMemory("DAT1", "12\r\n34");

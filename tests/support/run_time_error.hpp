@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 
 #include "records/records.hpp"
@@ -17,16 +16,17 @@ struct CaughtRunTimeError {
 };
 
 /// Runs `action` and returns the RunTimeError it stops with. When it ends without one, the test
-/// fails at the caller's line.
+/// fails at the caller's line (taken by the compiler's builtins: the browser build's C++ library
+/// has no <source_location>).
 template <class Action>
-CaughtRunTimeError runTimeErrorOf(Action&& action,
-                                  std::source_location where = std::source_location::current()) {
+CaughtRunTimeError runTimeErrorOf(Action&& action, const char* file = __builtin_FILE(),
+                                  int line = __builtin_LINE()) {
   try {
     action();
   } catch (const RunTimeError& e) {
     return {std::string(e.code()), e.operation(), e.file(), e.reason(), e.what()};
   }
-  ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << "no run-time error";
+  ADD_FAILURE_AT(file, line) << "no run-time error";
   return {};
 }
 

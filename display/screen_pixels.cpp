@@ -1,0 +1,42 @@
+#include "display/screen_pixels.hpp"
+
+#include "display/font.hpp"
+
+namespace orma {
+
+void renderScreen(const DisplayFacility& display, ScreenPixels& pixels) {
+  if (display.graphicsMode()) {
+    const Framebuffer& picture = display.framebuffer();
+    pixels.width = Framebuffer::width;
+    pixels.height = Framebuffer::height;
+    pixels.indices.assign(picture.data(),
+                          picture.data() + Framebuffer::width * Framebuffer::height);
+    return;
+  }
+  const TextScreen& cells = display.cells();
+  pixels.width = cells.columns() * glyphWidth;
+  pixels.height = cells.rows() * glyphHeight;
+  pixels.indices.resize(static_cast<std::size_t>(pixels.width) *
+                        static_cast<std::size_t>(pixels.height));
+  for (int row = 1; row <= cells.rows(); ++row)
+    for (int column = 1; column <= cells.columns(); ++column) {
+      const Cell& cell = cells.at(row, column);
+      const Glyph& glyph = font8x16[cell.code];
+      for (int y = 0; y < glyphHeight; ++y) {
+        std::uint8_t* line =
+            pixels.indices.data() +
+            static_cast<std::ptrdiff_t>((row - 1) * glyphHeight + y) * pixels.width +
+            (column - 1) * glyphWidth;
+        for (int x = 0; x < glyphWidth; ++x)
+          line[x] = glyphPixel(glyph, x, y) ? cell.foreground : cell.background;
+      }
+    }
+}
+
+ScreenPixels screenPixels(const DisplayFacility& display) {
+  ScreenPixels pixels;
+  renderScreen(display, pixels);
+  return pixels;
+}
+
+}  // namespace orma
