@@ -30,6 +30,7 @@ TypedLine::State TypedLine::feed(unsigned char byte) {
       break;
     case Key::Kind::endOfInput: state_ = State::ended; break;
     case Key::Kind::interrupt: break;  // a page has no Ctrl-C of its own: it copies there
+    case Key::Kind::repaint: break;    // the canvas always shows the whole screen
   }
   return state_;
 }
