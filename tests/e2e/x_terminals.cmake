@@ -1,5 +1,5 @@
 # The program in real graphics terminals on a private Xvfb display: xterm with sixel graphics
-# and kitty, keys typed by xdotool, screens read back with xwd
+# and kitty with its own graphics protocol, keys typed by xdotool, screens read back with xwd
 # and compared with the program's own screen model.
 add_library(orma_x_terminal_support STATIC x_terminal.cpp x_terminal.hpp screen_check.cpp
                                            screen_check.hpp model_run.cpp model_run.hpp)
@@ -17,3 +17,4 @@ function(orma_x_terminal_test name)
 endfunction()
 
 orma_x_terminal_test(orma_xterm_tests xterm_test.cpp)
+orma_x_terminal_test(orma_kitty_tests kitty_test.cpp)
