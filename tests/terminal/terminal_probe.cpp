@@ -13,8 +13,13 @@
 //            reads one line
 //   stream   stream mode: copies input lines to output as hex, then writes the argument text
 //   stream-exit  the same, then calls exit(0) with the output not yet sent
+//   winsize FILE writes the terminal's size as the kernel has it into FILE (rows, columns,
+//            pixels across, pixels down) and ends, without a session
 // After a session the outcome stands on the normal screen: "lines:", "stopped by signal N",
 // "error: ...".
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +163,18 @@ int stream(const char* text, bool exitUnsent) {
   return 0;
 }
 
+int windowSize(const char* file) {
+  winsize size{};
+  if (file == nullptr || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 1;
+  // Written aside and renamed, so that a reader never sees half of it.
+  const std::string aside = std::string(file) + ".part";
+  std::FILE* out = std::fopen(aside.c_str(), "w");
+  if (out == nullptr) return 1;
+  std::fprintf(out, "%d %d %d %d\n", size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel);
+  if (std::fclose(out) != 0) return 1;
+  return std::rename(aside.c_str(), file) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +182,7 @@ int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "text";
   installSignalHandlers();
   try {
+    if (what == "winsize") return windowSize(argc > 2 ? argv[2] : nullptr);
     if (what == "stream" || what == "stream-exit")
       return stream(argc > 2 ? argv[2] : nullptr, what == "stream-exit");
     return session(what);

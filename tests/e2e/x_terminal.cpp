@@ -1,4 +1,4 @@
-#include "tests/e2e/xterm_session.hpp"
+#include "tests/e2e/x_terminal.hpp"
 
 #include <fcntl.h>
 #include <png.h>
@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace orma::xterm {
+namespace orma::xterminal {
 
 namespace {
 
@@ -368,63 +368,109 @@ bool onPath(const std::string& name) {
 
 // ------------------------------------------------------------------ the session
 
-XtermSession::XtermSession(const std::string& work, const std::string& fontDirectory,
-                           const std::string& directory, const std::string& program,
-                           const TerminalLook& look) {
-  startServer(work, fontDirectory);
+namespace {
 
-  // Colours 0-15 of the terminal are the VGA colours, in the terminal's (ANSI) order: text
-  // cells then show the exact colours of the graphics screen.
+// The terminal's 16 colours and its text colours set to the VGA ones, as pairs of a setting's
+// name and its value. Colours 0-15 of a terminal are in the ANSI order: text cells then show
+// the exact colours of the graphics screen.
+std::vector<std::pair<std::string, std::string>> vgaColourSettings() {
   constexpr std::array<int, 8> pcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-  terminalArguments_ = {"-ti",
-                        "vt340",  // sixel graphics
-                        "-u8",
-                        "-fn",
-                        look.font,
-                        "-b",
-                        "0",
-                        "-bw",
-                        "0",
-                        "-geometry",
-                        std::to_string(look.columns) + "x" + std::to_string(look.rows) + "+0+0",
-                        "-xrm",
-                        "XTerm*numColorRegisters: 256",
-                        "-xrm",
-                        "XTerm*cursorBlink: false",
-                        "-xrm",
-                        "XTerm*scrollBar: false"};
-  if (look.vgaColours)
-    for (const std::string& r : {"XTerm*foreground: " + hexColour(vgaPalette[7]),
-                                 "XTerm*background: " + hexColour(vgaPalette[0])}) {
-      terminalArguments_.push_back("-xrm");
-      terminalArguments_.push_back(r);
-    }
-  for (std::size_t a = 0; a < (look.vgaColours ? 16U : 0U); ++a) {
+  std::vector<std::pair<std::string, std::string>> settings = {
+      {"foreground", hexColour(vgaPalette[7])}, {"background", hexColour(vgaPalette[0])}};
+  for (std::size_t a = 0; a < 16; ++a) {
     const std::size_t pc = static_cast<std::size_t>(pcOfAnsi[a % 8]) + (a < 8 ? 0 : 8);
-    terminalArguments_.push_back("-xrm");
-    terminalArguments_.push_back("XTerm*color" + std::to_string(a) + ": " +
-                                 hexColour(vgaPalette[pc]));
+    settings.emplace_back("color" + std::to_string(a), hexColour(vgaPalette[pc]));
   }
-  std::vector<std::string> argv = {"xterm"};
-  argv.insert(argv.end(), terminalArguments_.begin(), terminalArguments_.end());
-  argv.push_back("-e");
-  argv.push_back(program);
-  terminal_ =
-      std::make_unique<Process>(Process::Start{argv, env_, directory, work + "/xterm.log", -1});
-  findWindow();
+  return settings;
 }
 
-XtermSession::~XtermSession() {
+std::vector<std::string> xtermArguments(const TerminalLook& look) {
+  std::vector<std::string> arguments = {
+      "-ti",
+      "vt340",  // sixel graphics
+      "-u8",
+      "-fn",
+      look.font,
+      "-b",
+      "0",
+      "-bw",
+      "0",
+      "-geometry",
+      std::to_string(look.columns) + "x" + std::to_string(look.rows) + "+0+0",
+      "-xrm",
+      "XTerm*numColorRegisters: 256",
+      "-xrm",
+      "XTerm*cursorBlink: false",
+      "-xrm",
+      "XTerm*scrollBar: false"};
+  if (look.vgaColours)
+    for (const auto& [name, value] : vgaColourSettings()) {
+      arguments.push_back("-xrm");
+      arguments.push_back("XTerm*" + name + ": " + value);
+    }
+  return arguments;
+}
+
+// kitty without the user's configuration, at the size asked (not the size of its last
+// window), with a steady cursor and no bell.
+std::vector<std::string> kittyArguments(const TerminalLook& look) {
+  std::vector<std::string> arguments = {"--config", "NONE"};
+  std::vector<std::string> settings = {"linux_display_server=x11",
+                                       "remember_window_size=no",
+                                       "initial_window_width=" + std::to_string(look.columns) + "c",
+                                       "initial_window_height=" + std::to_string(look.rows) + "c",
+                                       "window_padding_width=0",
+                                       "cursor_blink_interval=0",
+                                       "enable_audio_bell=no"};
+  if (look.cellWidthChange != 0)
+    settings.push_back("modify_font cell_width " + std::to_string(look.cellWidthChange) + "px");
+  if (look.cellHeightChange != 0)
+    settings.push_back("modify_font cell_height " + std::to_string(look.cellHeightChange) + "px");
+  if (look.vgaColours)
+    for (const auto& [name, value] : vgaColourSettings()) settings.push_back(name + "=" + value);
+  for (const std::string& setting : settings) {
+    arguments.push_back("-o");
+    arguments.push_back(setting);
+  }
+  return arguments;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const std::string& work, const std::string& fontDirectory,
+                                 const std::string& directory, const std::string& program,
+                                 const TerminalLook& look) {
+  startServer(work, fontDirectory);
+  const bool kitty = look.kind == TerminalKind::kitty;
+  const std::string name = kitty ? "kitty" : "xterm";
+  terminalArguments_ = kitty ? kittyArguments(look) : xtermArguments(look);
+  std::vector<std::string> argv = {name};
+  argv.insert(argv.end(), terminalArguments_.begin(), terminalArguments_.end());
+  if (!kitty) argv.push_back("-e");
+  argv.push_back(program);
+  std::vector<std::string> env = env_;
+  if (kitty) {
+    // The display has no GPU: Mesa renders in software. kitty keeps its caches with the logs.
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    env.push_back("KITTY_CACHE_DIRECTORY=" + work + "/kitty-cache");
+  }
+  terminal_ = std::make_unique<Process>(
+      Process::Start{argv, env, directory, work + "/" + name + ".log", -1});
+  findWindow(name);
+}
+
+TerminalSession::~TerminalSession() {
   if (terminal_) terminal_->stop();
   if (server_) server_->stop();
 }
 
-void XtermSession::startServer(const std::string& work, const std::string& fontDirectory) {
+void TerminalSession::startServer(const std::string& work, const std::string& fontDirectory) {
   // The terminal's program must not think it runs inside a multiplexer, and must see one
   // locale and colour depth whatever the test was started from.
   std::vector<std::string> base =
-      withoutVariables(environ, {"DISPLAY", "XAUTHORITY", "TMUX", "TMUX_PANE", "STY", "COLORTERM",
-                                 "LANG", "LANGUAGE", "WINDOWID", "TERM_PROGRAM"});
+      withoutVariables(environ, {"DISPLAY", "XAUTHORITY", "WAYLAND_DISPLAY", "TMUX", "TMUX_PANE",
+                                 "STY", "COLORTERM", "LANG", "LANGUAGE", "WINDOWID", "TERM_PROGRAM",
+                                 "KITTY_WINDOW_ID", "KITTY_PID", "KITTY_LISTEN_ON"});
   base.push_back("LC_ALL=C.UTF-8");
 
   // A display number from the process id, past the ones in use.
@@ -440,14 +486,14 @@ void XtermSession::startServer(const std::string& work, const std::string& fontD
     if (::pipe2(ready, O_CLOEXEC) != 0) throw failure("pipe: " + errnoText());
     const std::string log = work + "/xvfb.log";
     try {
-      server_ = std::make_unique<Process>(
-          Process::Start{{"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24",
-                          "-nolisten", "tcp", "-noreset", "-fp", fontDirectory + "/,built-ins",
-                          "-displayfd", std::to_string(ready[1])},
-                         base,
-                         "",
-                         log,
-                         ready[1]});
+      server_ = std::make_unique<Process>(Process::Start{
+          {"Xvfb", ":" + std::to_string(n), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           "-noreset", "-fp", fontDirectory.empty() ? "built-ins" : fontDirectory + "/,built-ins",
+           "-displayfd", std::to_string(ready[1])},
+          base,
+          "",
+          log,
+          ready[1]});
     } catch (...) {
       ::close(ready[0]);
       ::close(ready[1]);
@@ -485,16 +531,17 @@ void XtermSession::startServer(const std::string& work, const std::string& fontD
   throw failure(problem);
 }
 
-void XtermSession::findWindow() {
+void TerminalSession::findWindow(const std::string& terminalClass) {
   const auto end = Clock::now() + std::chrono::seconds(20);
   for (;;) {
-    if (!terminal_->running()) throw failure("xterm ended at once; see its log");
-    const ToolResult found = tool({"xdotool", "search", "--onlyvisible", "--class", "xterm"});
+    if (!terminal_->running()) throw failure(terminalClass + " ended at once; see its log");
+    const ToolResult found =
+        tool({"xdotool", "search", "--onlyvisible", "--class", "^" + terminalClass + "$"});
     if (found.status == 0 && !found.output.empty()) {
       window_ = found.output.substr(0, found.output.find('\n'));
       break;
     }
-    if (Clock::now() >= end) throw failure("no xterm window appeared within 20 s");
+    if (Clock::now() >= end) throw failure("no " + terminalClass + " window appeared within 20 s");
     std::this_thread::sleep_for(milliseconds(50));
   }
   const ToolResult geometry = tool({"xdotool", "getwindowgeometry", "--shell", window_});
@@ -518,22 +565,22 @@ void XtermSession::findWindow() {
   tool({"xdotool", "windowfocus", window_});
 }
 
-ToolResult XtermSession::tool(std::vector<std::string> argv) { return runTool(argv, env_); }
+ToolResult TerminalSession::tool(std::vector<std::string> argv) { return runTool(argv, env_); }
 
-RgbImage XtermSession::screenshot() {
+RgbImage TerminalSession::screenshot() {
   const ToolResult dump = tool({"xwd", "-root", "-silent"});
   if (dump.status != 0) throw failure("xwd failed: " + dump.errors);
   return decodeWindowDump(dump.output);
 }
 
-void XtermSession::type(const std::string& text) {
+void TerminalSession::type(const std::string& text) {
   const ToolResult r = tool({"xdotool", "type", "--delay", "30", "--", text});
   if (r.status != 0) throw failure("xdotool type failed: " + r.errors);
 }
 
-void XtermSession::press(const std::string& key) {
+void TerminalSession::press(const std::string& key) {
   const ToolResult r = tool({"xdotool", "key", key});
   if (r.status != 0) throw failure("xdotool key failed: " + r.errors);
 }
 
-}  // namespace orma::xterm
+}  // namespace orma::xterminal

@@ -1,5 +1,5 @@
-// A program run in a real graphics terminal on a private virtual X display: the display, the
-// terminal, typing into it and reading back what it shows as pixels.
+// A program run in a real graphics terminal (xterm or kitty) on a private virtual X display: the
+// display, the terminal, typing into it and reading back what it shows as pixels.
 #pragma once
 
 #include <sys/types.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace orma::xterm {
+namespace orma::xterminal {
 
 /// One pixel as the X server shows it.
 struct Rgb {
@@ -95,28 +95,35 @@ ToolResult runTool(const std::vector<std::string>& argv, const std::vector<std::
 /// True when `name` is an executable file along PATH.
 bool onPath(const std::string& name);
 
-/// The look of the terminal.
+/// The terminal programs a session can run.
+enum class TerminalKind { xterm, kitty };
+
+/// The terminal and its look.
 struct TerminalLook {
+  TerminalKind kind = TerminalKind::xterm;
   int columns = 80;
   int rows =
       31;  ///< one more than the graphics screen, so a picture ending on row 30 never scrolls
-  std::string font;  ///< X font name, 8 x 16 cells
+  std::string font;  ///< xterm: X font name, 8 x 16 cells; kitty: unused (its default font)
+  /// kitty: pixels added to the cell width and height of its font (negative: smaller cells).
+  int cellWidthChange = 0, cellHeightChange = 0;
   /// The 16 colours of the terminal set to the VGA ones; else the terminal's own, as installed.
   bool vgaColours = true;
 };
 
 /// A private X server with one terminal on it, the terminal running `program` in `directory`.
 /// Everything started is ended on destruction, on every path.
-class XtermSession {
+class TerminalSession {
  public:
   /// `work` receives the server's and the terminal's logs; `fontDirectory` is added to the
   /// server's font path. Throws std::runtime_error when the display or the terminal does not
   /// come up within the timeout.
-  XtermSession(const std::string& work, const std::string& fontDirectory,
-               const std::string& directory, const std::string& program, const TerminalLook& look);
-  ~XtermSession();
-  XtermSession(const XtermSession&) = delete;
-  XtermSession& operator=(const XtermSession&) = delete;
+  TerminalSession(const std::string& work, const std::string& fontDirectory,
+                  const std::string& directory, const std::string& program,
+                  const TerminalLook& look);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
 
   /// The whole screen of the display.
   RgbImage screenshot();
@@ -141,7 +148,7 @@ class XtermSession {
  private:
   ToolResult tool(std::vector<std::string> argv);
   void startServer(const std::string& work, const std::string& fontDirectory);
-  void findWindow();
+  void findWindow(const std::string& terminalClass);
 
   std::vector<std::string> env_;
   std::vector<std::string> terminalArguments_;
@@ -151,4 +158,4 @@ class XtermSession {
   int originX_ = 0, originY_ = 0, windowWidth_ = 0, windowHeight_ = 0;
 };
 
-}  // namespace orma::xterm
+}  // namespace orma::xterminal
