@@ -200,16 +200,12 @@ DisplayFacility::Point DisplayFacility::toPixel(double x, double y) {
   return Point{roundCoordinate(x), roundCoordinate(y)};
 }
 
-void DisplayFacility::plot(long long x, long long y) {
-  if (x >= 0 && x < Framebuffer::width && y >= 0 && y < Framebuffer::height)
-    picture_.set(static_cast<int>(x), static_cast<int>(y), penColour_);
-}
-
-// Bresenham's line in closed form: along the major axis every pixel from k = 0 to n is set, the
-// minor coordinate being k * minor / n rounded to the nearest pixel, halves towards the end
-// point. Only the steps whose major coordinate lies on the screen are walked, so a line that
-// runs far off the screen costs no more than one across it, and its visible pixels are those
-// of the whole line.
+// Bresenham's line: along the major axis every pixel from k = 0 to n is set, the minor
+// coordinate being k * minor / n rounded to the nearest pixel, halves towards the end point,
+// that is floor((2 k minor + n) / 2n). Only the steps whose major coordinate lies on the screen
+// are walked, so a line that runs far off the screen costs no more than one across it, and its
+// visible pixels are those of the whole line. The quotient is divided out once, at the first
+// step walked; after it each step adds 2 minor to the remainder and carries into the quotient.
 void DisplayFacility::drawLine(Point from, Point to) {
   const long long dx = std::llabs(to.x - from.x), dy = std::llabs(to.y - from.y);
   const bool xMajor = dx >= dy;
@@ -218,6 +214,7 @@ void DisplayFacility::drawLine(Point from, Point to) {
   const long long majorStep = (xMajor ? to.x < from.x : to.y < from.y) ? -1 : 1;
   const long long minorStep = (xMajor ? to.y < from.y : to.x < from.x) ? -1 : 1;
   const long long majorLast = (xMajor ? Framebuffer::width : Framebuffer::height) - 1;
+  const long long minorLast = (xMajor ? Framebuffer::height : Framebuffer::width) - 1;
 
   long long kFirst = 0, kLast = n;
   if (majorStep > 0) {
@@ -227,13 +224,28 @@ void DisplayFacility::drawLine(Point from, Point to) {
     kFirst = std::max(kFirst, major0 - majorLast);
     kLast = std::min(kLast, major0);
   }
+  if (kFirst > kLast) return;
+
+  // Within 64 bits: k and the spans are below 2^31 (coordinates are held within 2^29).
+  const long long twiceN = 2 * std::max(n, 1LL), twiceMinor = 2 * minorSpan;
+  const long long start = kFirst * twiceMinor + n;
+  long long quotient = start / twiceN, remainder = start % twiceN;
+  long long major = major0 + majorStep * kFirst;
+  long long minor = minor0 + minorStep * quotient;
+  std::uint8_t* const pixels = picture_.data();
+  const std::ptrdiff_t majorStride = xMajor ? 1 : Framebuffer::width;
+  const std::ptrdiff_t minorStride = xMajor ? Framebuffer::width : 1;
   for (long long k = kFirst; k <= kLast; ++k) {
-    const long long major = major0 + majorStep * k;
-    const long long minor = minor0 + minorStep * (n == 0 ? 0 : (2 * k * minorSpan + n) / (2 * n));
-    if (xMajor)
-      plot(major, minor);
-    else
-      plot(minor, major);
+    if (minor >= 0 && minor <= minorLast)
+      pixels[major * majorStride + minor * minorStride] = penColour_;
+    else if ((minor < 0) == (minorStep < 0))
+      break;  // the minor coordinate only moves further off the screen
+    major += majorStep;
+    remainder += twiceMinor;
+    if (remainder >= twiceN) {
+      remainder -= twiceN;
+      minor += minorStep;
+    }
   }
 }
 

@@ -105,7 +105,6 @@ class DisplayFacility {
   /// becomes `fill` (in mode 18 pixels of fill's background).
   void scrollUp(const Window& area, Cell fill);
   void consoleLineFeed();
-  void plot(long long x, long long y);
   void drawLine(Point from, Point to);
   static Point toPixel(double x, double y);
 
