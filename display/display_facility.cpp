@@ -42,7 +42,6 @@ void DisplayFacility::enterTextMode() {
   background_ = startBackground;
   clearFill_ = Cell{' ', startTextColour, startBackground};
   cells_ = TextScreen(textModeRows, screenColumns, clearFill_);
-  picture_ = Framebuffer{};
   window_ = wholeScreen();
   row_ = column_ = 1;
 }
@@ -58,8 +57,7 @@ Cell DisplayFacility::textCell(std::uint8_t code) const {
 void DisplayFacility::clearScreen() {
   clearFill_ = textCell(' ');
   cells_ = TextScreen(cells_.rows(), cells_.columns(), clearFill_);
-  if (graphics_)
-    std::fill_n(picture_.data(), Framebuffer::width * Framebuffer::height, clearFill_.background);
+  if (graphics_) fillPicture(clearFill_.background);
   row_ = column_ = 1;
 }
 
@@ -97,12 +95,19 @@ void DisplayFacility::setScreenMode(int mode) {
     background_ = paletteIndex(Colour::black);
     clearFill_ = graphicsConsoleBlank;
     cells_ = TextScreen(graphicsModeRows, screenColumns, graphicsConsoleBlank);
-    picture_ = Framebuffer{};
+    if (picture_)
+      fillPicture(paletteIndex(Colour::black));
+    else
+      picture_.emplace();
     penColour_ = paletteIndex(Colour::white);
     pen_ = Point{0, 0};
     window_ = wholeScreen();
     row_ = column_ = 1;
   }
+}
+
+void DisplayFacility::fillPicture(std::uint8_t colour) {
+  std::memset(picture_->data(), colour, std::size_t{Framebuffer::width} * Framebuffer::height);
 }
 
 void DisplayFacility::setPenColour(int colour) {
@@ -175,7 +180,7 @@ void DisplayFacility::putCell(int row, int column, Cell cell) {
   const int x0 = glyphWidth * (column - 1), y0 = glyphHeight * (row - 1);
   for (int y = 0; y < glyphHeight; ++y)
     for (int x = 0; x < glyphWidth; ++x)
-      picture_.set(x0 + x, y0 + y, glyphPixel(glyph, x, y) ? cell.foreground : cell.background);
+      picture_->set(x0 + x, y0 + y, glyphPixel(glyph, x, y) ? cell.foreground : cell.background);
 }
 
 void DisplayFacility::scrollUp(const Window& area, Cell fill) {
@@ -188,7 +193,7 @@ void DisplayFacility::scrollUp(const Window& area, Cell fill) {
   const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
   const auto span = static_cast<std::size_t>(x1 - x0);
   const auto pixel = [this](int x, int y) {
-    return picture_.data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width + x;
+    return picture_->data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width + x;
   };
   for (int y = yTop; y + glyphHeight < yBottom; ++y)
     std::memmove(pixel(x0, y), pixel(x0, y + glyphHeight), span);
@@ -232,7 +237,7 @@ void DisplayFacility::drawLine(Point from, Point to) {
   long long quotient = start / twiceN, remainder = start % twiceN;
   long long major = major0 + majorStep * kFirst;
   long long minor = minor0 + minorStep * quotient;
-  std::uint8_t* const pixels = picture_.data();
+  std::uint8_t* const pixels = picture_->data();
   const std::ptrdiff_t majorStride = xMajor ? 1 : Framebuffer::width;
   const std::ptrdiff_t minorStride = xMajor ? Framebuffer::width : 1;
   for (long long k = kFirst; k <= kLast; ++k) {
@@ -251,7 +256,10 @@ void DisplayFacility::drawLine(Point from, Point to) {
 
 bool DisplayFacility::graphicsMode() const { return graphics_; }
 const TextScreen& DisplayFacility::cells() const { return cells_; }
-const Framebuffer& DisplayFacility::framebuffer() const { return picture_; }
+const Framebuffer& DisplayFacility::framebuffer() const {
+  static const Framebuffer black;
+  return graphics_ ? *picture_ : black;
+}
 int DisplayFacility::row() const { return row_; }
 int DisplayFacility::column() const { return column_; }
 int DisplayFacility::textColour() const { return textColour_; }

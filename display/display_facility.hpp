@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "display/screen.hpp"
@@ -79,7 +80,7 @@ class DisplayFacility {
   /// Text mode: the 80 x 25 cells. Mode 18: the 80 x 30 grid of the text drawn on the picture
   /// (cells never written are blanks, white on black).
   const TextScreen& cells() const;
-  /// Mode 18: the picture, text glyphs included.
+  /// Mode 18: the picture, text glyphs included; text mode: a black picture.
   const Framebuffer& framebuffer() const;
   int row() const;     ///< text position
   int column() const;  ///< text position
@@ -105,12 +106,16 @@ class DisplayFacility {
   /// becomes `fill` (in mode 18 pixels of fill's background).
   void scrollUp(const Window& area, Cell fill);
   void consoleLineFeed();
+  /// Mode 18: every pixel of the picture in `colour`.
+  void fillPicture(std::uint8_t colour);
   void drawLine(Point from, Point to);
   static Point toPixel(double x, double y);
 
   bool graphics_ = false;
   TextScreen cells_;
-  Framebuffer picture_;
+  // Made on first entering mode 18 and cleared in place at every later entry; held in text
+  // mode, where it is not shown.
+  std::optional<Framebuffer> picture_;
   Window window_{};
   int row_ = 1, column_ = 1;
   int textColour_ = paletteIndex(Colour::lightGrey);
