@@ -33,9 +33,9 @@ struct IndexedImage {
 /// highest palette index of each block of source pixels, so a one-pixel line is never lost.
 IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, CellSize cell);
 
-/// The image as one sixel sequence (DCS ... ST) in 7-bit form, with a palette of the 16 VGA
-/// colours and every pixel drawn in the colour of its index; no colour is quantized. Throws
-/// std::runtime_error when the encoder fails.
+/// The image as one sixel sequence (DCS ... ST) in 7-bit form, the colour registers holding
+/// the VGA colours of the palette indices it uses and every pixel drawn in the colour of its
+/// index; no colour is quantized.
 std::string encodeSixel(const IndexedImage& image);
 
 }  // namespace orma

@@ -14,4 +14,4 @@ add_library(orma_paint STATIC
   painter.cpp
   painter.hpp)
 orma_options(orma_paint)
-target_link_libraries(orma_paint PUBLIC orma_display PRIVATE orma_png PkgConfig::SIXEL)
+target_link_libraries(orma_paint PUBLIC orma_display PRIVATE orma_png)
