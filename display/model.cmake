@@ -29,6 +29,6 @@ add_library(orma_display STATIC
   ${ORMA_FONT_SOURCE})
 orma_options(orma_display)
 
-add_library(orma_png STATIC png.cpp png.hpp)
+add_library(orma_png STATIC png.cpp png.hpp png_file.cpp)
 orma_options(orma_png)
 target_link_libraries(orma_png PUBLIC PNG::PNG)

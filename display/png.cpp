@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -87,46 +86,6 @@ std::vector<unsigned char> encodePng(const Framebuffer& picture) {
   if (!encodeInto(picture, encoding))
     throw std::runtime_error(std::string("PNG encoding failed: ") + encoding.failure.data());
   return std::move(encoding.bytes);
-}
-
-void writePng(const Framebuffer& picture, const std::string& path) {
-  const std::vector<unsigned char> bytes = encodePng(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-Framebuffer readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    throw std::runtime_error("cannot read " + path + ": " + image.message);
-  if (image.width != Framebuffer::width || image.height != Framebuffer::height) {
-    png_image_free(&image);
-    throw std::runtime_error(path + " is not 640 x 480 pixels");
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-    throw std::runtime_error("cannot read " + path + ": " + image.message);
-  Framebuffer picture;
-  for (int y = 0; y < Framebuffer::height; ++y) {
-    for (int x = 0; x < Framebuffer::width; ++x) {
-      const png_byte* p = &rgb[3 * static_cast<std::size_t>(y * Framebuffer::width + x)];
-      std::size_t index = 0;
-      while (index < vgaPalette.size() &&
-             !(vgaPalette[index][0] == p[0] && vgaPalette[index][1] == p[1] &&
-               vgaPalette[index][2] == p[2]))
-        ++index;
-      if (index == vgaPalette.size())
-        throw std::runtime_error(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                 ") is not a VGA colour");
-      picture.set(x, y, static_cast<std::uint8_t>(index));
-    }
-  }
-  return picture;
 }
 
 }  // namespace orma
