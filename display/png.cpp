@@ -43,10 +43,29 @@ void flushNothing(png_structp) {}
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Encodes the picture into `encoding`; false, with the reason in encoding.failure, when libpng
+// The rows to encode, `width` palette indices each, and a row's worth of room to pack one into.
+struct Rows {
+  const std::uint8_t* pixels;
+  int width, height;
+  std::vector<png_byte> packed;
+};
+
+// Packs row y two pixels to a byte, the first in the high half, as a PNG of 4 bits per pixel
+// holds them.
+const png_byte* packRow(Rows& rows, int y) {
+  const std::size_t width = static_cast<std::size_t>(rows.width);
+  png_byte* out = rows.packed.data();
+  const std::uint8_t* in = rows.pixels + static_cast<std::size_t>(y) * width;
+  for (std::size_t i = 0; i < width / 2; ++i)
+    out[i] = static_cast<png_byte>((in[2 * i] & 15u) << 4 | (in[2 * i + 1] & 15u));
+  if (width % 2 != 0) out[width / 2] = static_cast<png_byte>((in[width - 1] & 15u) << 4);
+  return out;
+}
+
+// Encodes the rows into `encoding`; false, with the reason in encoding.failure, when libpng
 // fails. The encoding lives in the caller, so nothing that changes after setjmp is local here
 // but png and info, which are set before it.
-bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
+bool encodeInto(Rows& rows, Encoding& encoding) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, failEncoding, ignoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -61,19 +80,17 @@ bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
   }
   png_set_write_fn(png, &encoding, appendBytes, flushNothing);
 
-  // 16 colours: a palette image of 4 bits per pixel, packed by libpng from one byte per pixel.
+  // 16 colours: a palette image of 4 bits per pixel.
   constexpr int bitsPerPixel = 4;
-  png_set_IHDR(png, info, Framebuffer::width, Framebuffer::height, bitsPerPixel,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
+               static_cast<png_uint_32>(rows.height), bitsPerPixel, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, vgaPalette.size()> palette{};
   for (std::size_t i = 0; i < vgaPalette.size(); ++i)
     palette[i] = png_color{vgaPalette[i][0], vgaPalette[i][1], vgaPalette[i][2]};
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   png_write_info(png, info);
-  png_set_packing(png);
-  for (int y = 0; y < Framebuffer::height; ++y)
-    png_write_row(png, picture.data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width);
+  for (int y = 0; y < rows.height; ++y) png_write_row(png, packRow(rows, y));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -82,8 +99,14 @@ bool encodeInto(const Framebuffer& picture, Encoding& encoding) {
 }  // namespace
 
 std::vector<unsigned char> encodePng(const Framebuffer& picture) {
+  return encodePng(picture.data(), Framebuffer::width, Framebuffer::height);
+}
+
+std::vector<unsigned char> encodePng(const std::uint8_t* pixels, int width, int height) {
+  Rows rows{pixels, width, height,
+            std::vector<png_byte>((static_cast<std::size_t>(width) + 1) / 2)};
   Encoding encoding;
-  if (!encodeInto(picture, encoding))
+  if (!encodeInto(rows, encoding))
     throw std::runtime_error(std::string("PNG encoding failed: ") + encoding.failure.data());
   return std::move(encoding.bytes);
 }
