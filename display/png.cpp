@@ -1,6 +1,7 @@
 #include "display/png.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <csetjmp>
@@ -51,20 +52,34 @@ struct Rows {
 };
 
 // Packs row y two pixels to a byte, the first in the high half, as a PNG of 4 bits per pixel
-// holds them.
-const png_byte* packRow(Rows& rows, int y) {
+// holds them; `black` tells whether every pixel of it is black.
+const png_byte* packRow(Rows& rows, int y, bool& black) {
   const std::size_t width = static_cast<std::size_t>(rows.width);
   png_byte* out = rows.packed.data();
   const std::uint8_t* in = rows.pixels + static_cast<std::size_t>(y) * width;
-  for (std::size_t i = 0; i < width / 2; ++i)
-    out[i] = static_cast<png_byte>((in[2 * i] & 15u) << 4 | (in[2 * i + 1] & 15u));
-  if (width % 2 != 0) out[width / 2] = static_cast<png_byte>((in[width - 1] & 15u) << 4);
+  unsigned any = 0;
+  for (std::size_t i = 0; i < width / 2; ++i) {
+    const unsigned pair = (in[2 * i] & 15u) << 4 | (in[2 * i + 1] & 15u);
+    out[i] = static_cast<png_byte>(pair);
+    any |= pair;
+  }
+  if (width % 2 != 0) {
+    out[width / 2] = static_cast<png_byte>((in[width - 1] & 15u) << 4);
+    any |= out[width / 2];
+  }
+  black = any == 0;
   return out;
 }
 
 // Encodes the rows into `encoding`; false, with the reason in encoding.failure, when libpng
 // fails. The encoding lives in the caller, so nothing that changes after setjmp is local here
 // but png and info, which are set before it.
+//
+// Each row is sent as its difference from the row above (filter "up"), a black row as it is
+// (no filter), and the whole is compressed with run-length matches only: the rows of a picture
+// of lines and text are mostly the row above again or black, so what is compressed is mostly
+// long runs of zeros, which this finds at a small part of the cost of a full search, and in
+// fewer bytes.
 bool encodeInto(Rows& rows, Encoding& encoding) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, failEncoding, ignoreWarning);
@@ -89,8 +104,21 @@ bool encodeInto(Rows& rows, Encoding& encoding) {
   for (std::size_t i = 0; i < vgaPalette.size(); ++i)
     palette[i] = png_color{vgaPalette[i][0], vgaPalette[i][1], vgaPalette[i][2]};
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  // The first row has no row above, and is written with both filters allowed, so that libpng
+  // keeps the row above from then on; after it each row gets its own.
+  int filter = PNG_FILTER_NONE | PNG_FILTER_UP;
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  for (int y = 0; y < rows.height; ++y) png_write_row(png, packRow(rows, y));
+  for (int y = 0; y < rows.height; ++y) {
+    bool black = false;
+    const png_byte* row = packRow(rows, y, black);
+    if (const int wanted = black ? PNG_FILTER_NONE : PNG_FILTER_UP; y > 0 && wanted != filter) {
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, wanted);
+      filter = wanted;
+    }
+    png_write_row(png, row);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
