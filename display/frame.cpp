@@ -82,7 +82,7 @@ void sendKitty(std::string& bytes, const Framebuffer& now, const std::vector<boo
 // Bands of changed rows, each widened to whole sixel bands of six pixel rows where the picture
 // allows, so that no band paints past its own rows.
 void sendSixelBands(std::string& bytes, const Framebuffer& now, const std::vector<bool>& changed,
-                    int first, CellSize cell, PaintState& pen) {
+                    int first, CellSize cell, SixelBlack black, PaintState& pen) {
   for (int r = first; r < graphicsModeRows;) {
     if (!changed[static_cast<std::size_t>(r)]) {
       ++r;
@@ -94,7 +94,7 @@ void sendSixelBands(std::string& bytes, const Framebuffer& now, const std::vecto
       ++bottom;
     while ((bottom - top) * cell.height % sixelRowHeight != 0 && top > first) --top;
     moveCursor(bytes, top - first + 1, 1, pen);
-    bytes += encodeSixel(scaleCellRows(now, top, bottom - top, cell));
+    bytes += encodeSixel(scaleCellRows(now, top, bottom - top, cell), black);
     pen.row = 0;
     r = bottom;
   }
@@ -108,7 +108,10 @@ void paintPicture(std::string& bytes, ShownFrame& shown, const Framebuffer& now,
   if (terminal.protocol == GraphicsProtocol::kitty)
     sendKitty(bytes, now, changed, !shown.picture || count > kittyRowsForWhole, first, shown.pen);
   else
-    sendSixelBands(bytes, now, changed, first, terminal.cell, shown.pen);
+    // Over a cleared terminal, whose cells are black, black pixels need not be drawn; over a
+    // picture shown before they must cover what was there.
+    sendSixelBands(bytes, now, changed, first, terminal.cell,
+                   shown.picture ? SixelBlack::drawn : SixelBlack::background, shown.pen);
   shown.pen.row = 0;  // where an image leaves the cursor differs between terminals
   shown.picture = now;
 }

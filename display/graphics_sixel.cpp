@@ -105,7 +105,13 @@ IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, Cel
 // each colour found in the band is sent as one run-length coded pass over it, the passes
 // joined by graphics carriage returns. Every pixel belongs to one pass, so their order does not
 // matter. The colour registers, of the colours found, go before the bands.
-std::string encodeSixel(const IndexedImage& image) {
+//
+// Black sent as the background has no passes, but its register is still defined, as colour 0:
+// a terminal that fills an image's area with the background (register 0) before drawing it
+// fills it with black, and one that leaves the pixels no pass draws as they were shows the
+// black cells behind.
+std::string encodeSixel(const IndexedImage& image, SixelBlack black) {
+  const unsigned passes = black == SixelBlack::background ? ~1u : ~0u;
   const auto width = static_cast<std::size_t>(image.width);
   std::vector<std::uint8_t> bits(colours * width);
   std::string bands;
@@ -125,6 +131,7 @@ std::string encodeSixel(const IndexedImage& image) {
       }
     }
     used |= found;
+    found &= passes;
     bool firstPass = true;
     for (int c = 0; c < colours; ++c) {
       if ((found >> c & 1) == 0) continue;
