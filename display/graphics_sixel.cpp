@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace orma {
@@ -57,10 +58,33 @@ void appendColourRow(std::string& out, const std::uint8_t* bits, int width) {
   while (x < width) {
     const std::uint8_t value = bits[x];
     int end = x + 1;
+    if (value == 0) {
+      // Blank runs are the long ones: skipped eight columns at a time.
+      for (std::uint64_t eight = 0; end + 8 <= width; end += 8) {
+        std::memcpy(&eight, bits + end, sizeof eight);
+        if (eight != 0) break;
+      }
+    }
     while (end < width && bits[end] == value) ++end;
     if (value != 0 || end < width) appendRun(out, static_cast<char>(blank + value), end - x);
     x = end;
   }
+}
+
+// Marks in `seen` the colours of the pixels, eight at a time where they are all black, as most
+// of a picture of lines and text is.
+void coloursIn(const std::uint8_t* pixels, std::size_t count, bool* seen) {
+  std::size_t p = 0;
+  for (; p + 8 <= count; p += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, pixels + p, sizeof eight);
+    if (eight == 0) {
+      seen[0] = true;
+      continue;
+    }
+    for (std::size_t k = p; k < p + 8; ++k) seen[pixels[k] & 15] = true;
+  }
+  for (; p < count; ++p) seen[pixels[p] & 15] = true;
 }
 
 }  // namespace
@@ -101,10 +125,10 @@ IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, Cel
   return image;
 }
 
-// Band by band: the six pixel rows are sorted into one row of six-bit columns per colour, and
-// each colour found in the band is sent as one run-length coded pass over it, the passes
-// joined by graphics carriage returns. Every pixel belongs to one pass, so their order does not
-// matter. The colour registers, of the colours found, go before the bands.
+// Band by band: each colour found in the band's six pixel rows is sent as one run-length coded
+// pass of six-bit columns (the rows holding the colour there), the passes joined by graphics
+// carriage returns. Every pixel belongs to one pass, so their order does not matter. The colour
+// registers, of the colours found, go before the bands.
 //
 // Black sent as the background has no passes, but its register is still defined, as colour 0:
 // a terminal that fills an image's area with the background (register 0) before drawing it
@@ -113,33 +137,33 @@ IndexedImage scaleCellRows(const Framebuffer& picture, int first, int count, Cel
 std::string encodeSixel(const IndexedImage& image, SixelBlack black) {
   const unsigned passes = black == SixelBlack::background ? ~1u : ~0u;
   const auto width = static_cast<std::size_t>(image.width);
-  std::vector<std::uint8_t> bits(colours * width);
+  std::vector<std::uint8_t> bits(width);
   std::string bands;
   unsigned used = 0;  // bit c: colour c is in the image
   for (int top = 0; top < image.height; top += sixelRows) {
     if (top > 0) bands += '-';
-    std::memset(bits.data(), 0, bits.size());
-    unsigned found = 0;  // bit c: colour c is in the band
     const int rows = std::min(sixelRows, image.height - top);
-    for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(top + r) * width;
-      const auto bit = static_cast<std::uint8_t>(1 << r);
-      for (std::size_t x = 0; x < width; ++x) {
-        const unsigned c = row[x] & 15u;
-        bits[c * width + x] |= bit;
-        found |= 1u << c;
-      }
-    }
-    used |= found;
-    found &= passes;
+    const std::uint8_t* band = image.pixels.data() + static_cast<std::size_t>(top) * width;
+    bool seen[colours] = {};
+    coloursIn(band, static_cast<std::size_t>(rows) * width, seen);
     bool firstPass = true;
     for (int c = 0; c < colours; ++c) {
-      if ((found >> c & 1) == 0) continue;
+      if (!seen[c]) continue;
+      used |= 1u << c;
+      if ((passes >> c & 1) == 0) continue;
+      // The six bits of each column: which of the band's rows have colour c there.
+      std::fill(bits.begin(), bits.end(), std::uint8_t{0});
+      for (int r = 0; r < rows; ++r) {
+        const std::uint8_t* row = band + static_cast<std::size_t>(r) * width;
+        const auto bit = static_cast<std::uint8_t>(1 << r);
+        for (std::size_t x = 0; x < width; ++x)
+          bits[x] = static_cast<std::uint8_t>(bits[x] | ((row[x] & 15) == c ? bit : 0));
+      }
       if (!firstPass) bands += '$';
       firstPass = false;
       bands += '#';
       appendNumber(bands, c);
-      appendColourRow(bands, bits.data() + static_cast<std::size_t>(c) * width, image.width);
+      appendColourRow(bands, bits.data(), image.width);
     }
   }
 
