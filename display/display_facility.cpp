@@ -34,7 +34,7 @@ long long roundCoordinate(double v) {
 
 }  // namespace
 
-DisplayFacility::DisplayFacility() { enterTextMode(); }
+DisplayFacility::DisplayFacility(Pixels pixels) : pixels_(pixels) { enterTextMode(); }
 
 void DisplayFacility::enterTextMode() {
   graphics_ = false;
@@ -97,7 +97,7 @@ void DisplayFacility::setScreenMode(int mode) {
     cells_ = TextScreen(graphicsModeRows, screenColumns, graphicsConsoleBlank);
     if (picture_)
       fillPicture(paletteIndex(Colour::black));
-    else
+    else if (pixels_ == Pixels::kept)
       picture_.emplace();
     penColour_ = paletteIndex(Colour::white);
     pen_ = Point{0, 0};
@@ -107,6 +107,7 @@ void DisplayFacility::setScreenMode(int mode) {
 }
 
 void DisplayFacility::fillPicture(std::uint8_t colour) {
+  if (!picture_) return;
   std::memset(picture_->data(), colour, std::size_t{Framebuffer::width} * Framebuffer::height);
 }
 
@@ -175,7 +176,7 @@ void DisplayFacility::consoleLineFeed() {
 
 void DisplayFacility::putCell(int row, int column, Cell cell) {
   cells_.at(row, column) = cell;
-  if (!graphics_) return;
+  if (!graphics_ || !picture_) return;
   const Glyph& glyph = font8x16[cell.code];
   const int x0 = glyphWidth * (column - 1), y0 = glyphHeight * (row - 1);
   for (int y = 0; y < glyphHeight; ++y)
@@ -187,7 +188,7 @@ void DisplayFacility::scrollUp(const Window& area, Cell fill) {
   for (int r = area.top; r < area.bottom; ++r)
     for (int c = area.left; c <= area.right; ++c) cells_.at(r, c) = cells_.at(r + 1, c);
   for (int c = area.left; c <= area.right; ++c) cells_.at(area.bottom, c) = fill;
-  if (!graphics_) return;
+  if (!graphics_ || !picture_) return;
   // The pixels of the area move up one text row, span by span; the row that comes in is blank.
   const int x0 = glyphWidth * (area.left - 1), x1 = glyphWidth * area.right;
   const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
@@ -229,7 +230,7 @@ void DisplayFacility::drawLine(Point from, Point to) {
     kFirst = std::max(kFirst, major0 - majorLast);
     kLast = std::min(kLast, major0);
   }
-  if (kFirst > kLast) return;
+  if (kFirst > kLast || !picture_) return;
 
   // Within 64 bits: k and the spans are below 2^31 (coordinates are held within 2^29).
   const long long twiceN = 2 * std::max(n, 1LL), twiceMinor = 2 * minorSpan;
@@ -258,7 +259,7 @@ bool DisplayFacility::graphicsMode() const { return graphics_; }
 const TextScreen& DisplayFacility::cells() const { return cells_; }
 const Framebuffer& DisplayFacility::framebuffer() const {
   static const Framebuffer black;
-  return graphics_ ? *picture_ : black;
+  return graphics_ && picture_ ? *picture_ : black;
 }
 int DisplayFacility::row() const { return row_; }
 int DisplayFacility::column() const { return column_; }

@@ -27,7 +27,13 @@ inline constexpr int rectangleOutline = 2;
 
 class DisplayFacility {
  public:
-  DisplayFacility();  ///< start-up text mode, cleared, text colour 7 on 0, window the whole screen
+  /// Whether mode 18 keeps its pixels: `kept` for a screen that is shown; `none` where nothing
+  /// shows it (stream mode), so that mode 18 keeps its cells, text position and colours but
+  /// makes and draws no picture, and framebuffer() is black.
+  enum class Pixels { kept, none };
+
+  /// Start-up text mode, cleared, text colour 7 on 0, window the whole screen.
+  explicit DisplayFacility(Pixels pixels = Pixels::kept);
 
   // ---- the operations of the screen (rows and columns from 1, counted on the whole screen)
   /// All cells blank in the current colours (mode 18: the picture in the background colour);
@@ -111,10 +117,11 @@ class DisplayFacility {
   void drawLine(Point from, Point to);
   static Point toPixel(double x, double y);
 
+  Pixels pixels_;
   bool graphics_ = false;
   TextScreen cells_;
-  // Made on first entering mode 18 and cleared in place at every later entry; held in text
-  // mode, where it is not shown.
+  // Made on first entering mode 18 (with pixels kept) and cleared in place at every later
+  // entry; held in text mode, where it is not shown. Every pixel drawn goes through it.
   std::optional<Framebuffer> picture_;
   Window window_{};
   int row_ = 1, column_ = 1;

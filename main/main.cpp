@@ -121,11 +121,14 @@ int main() {
   std::signal(SIGXFSZ, SIG_IGN);
 
   StreamOutput output;
-  DisplayFacility display;
+  const bool interactive = interactiveTerminal();
+  // In stream mode nothing shows the screen: it keeps its cells but draws no pixels.
+  DisplayFacility display(interactive ? DisplayFacility::Pixels::kept
+                                      : DisplayFacility::Pixels::none);
   std::optional<Terminal> terminal;
   int stopSignal = 0;
   try {
-    if (interactiveTerminal()) {
+    if (interactive) {
       terminal.emplace(display);
       ScreenSink sink(display);
       TerminalSource source(*terminal);

@@ -389,6 +389,35 @@ TEST(DisplayModes, AnyOtherModeChangesNothing) {
   }
 }
 
+// Without pixels mode 18 is the same screen of cells: the same operations leave the same cells,
+// position and colours, and the picture black.
+TEST(DisplayModes, WithoutPixelsKeepEverythingButThePicture) {
+  DisplayFacility shown, unseen(DisplayFacility::Pixels::none);
+  for (DisplayFacility* d : {&shown, &unseen}) {
+    d->setScreenMode(graphicsMode18);
+    d->setPenColour(Colour::lightGreen);
+    d->drawRectangle(rectangleOutline, 4, 40, 636, 450);
+    d->movePen(65, 60);
+    d->drawLineTo(590, 400);
+    d->setTextColour(Colour::lightMagenta);
+    d->setTextPosition(4, 6);
+    d->showText(text({'R', 0, 0}));
+    d->setTextPosition(28, 1);
+    d->consoleWrite("\r\n\r\n      PRESS KEY\r\n");
+    d->clearScreen();
+    d->setScreenMode(graphicsMode18);
+    d->consoleWrite("again");
+  }
+  EXPECT_TRUE(unseen.graphicsMode());
+  EXPECT_EQ(unseen.cells(), shown.cells());
+  EXPECT_EQ(unseen.row(), shown.row());
+  EXPECT_EQ(unseen.column(), shown.column());
+  EXPECT_EQ(unseen.textColour(), shown.textColour());
+  EXPECT_EQ(unseen.backgroundColour(), shown.backgroundColour());
+  EXPECT_FALSE(litPixels(shown.framebuffer()).empty());
+  EXPECT_TRUE(litPixels(unseen.framebuffer()).empty());
+}
+
 // ------------------------------------------------------------------ lines and rectangles
 
 struct LineCase {
