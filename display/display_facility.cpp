@@ -178,10 +178,12 @@ void DisplayFacility::putCell(int row, int column, Cell cell) {
   cells_.at(row, column) = cell;
   if (!graphics_ || !picture_) return;
   const Glyph& glyph = font8x16[cell.code];
-  const int x0 = glyphWidth * (column - 1), y0 = glyphHeight * (row - 1);
-  for (int y = 0; y < glyphHeight; ++y)
+  std::uint8_t* line = picture_->data() +
+                       static_cast<std::ptrdiff_t>(glyphHeight * (row - 1)) * Framebuffer::width +
+                       glyphWidth * (column - 1);
+  for (int y = 0; y < glyphHeight; ++y, line += Framebuffer::width)
     for (int x = 0; x < glyphWidth; ++x)
-      picture_->set(x0 + x, y0 + y, glyphPixel(glyph, x, y) ? cell.foreground : cell.background);
+      line[x] = glyphPixel(glyph, x, y) ? cell.foreground : cell.background;
 }
 
 void DisplayFacility::scrollUp(const Window& area, Cell fill) {
@@ -231,6 +233,22 @@ void DisplayFacility::drawLine(Point from, Point to) {
     kLast = std::min(kLast, major0);
   }
   if (kFirst > kLast || !picture_) return;
+  std::uint8_t* const pixels = picture_->data();
+  const std::ptrdiff_t majorStride = xMajor ? 1 : Framebuffer::width;
+  const std::ptrdiff_t minorStride = xMajor ? Framebuffer::width : 1;
+
+  if (minorSpan == 0) {  // along an axis, as most of the chart's lines are
+    if (minor0 < 0 || minor0 > minorLast) return;
+    const long long low = std::min(major0 + majorStep * kFirst, major0 + majorStep * kLast);
+    std::uint8_t* p = pixels + low * majorStride + minor0 * minorStride;
+    const long long count = kLast - kFirst + 1;
+    if (xMajor) {
+      std::memset(p, penColour_, static_cast<std::size_t>(count));
+    } else {
+      for (long long k = 0; k < count; ++k, p += majorStride) *p = penColour_;
+    }
+    return;
+  }
 
   // Within 64 bits: k and the spans are below 2^31 (coordinates are held within 2^29).
   const long long twiceN = 2 * std::max(n, 1LL), twiceMinor = 2 * minorSpan;
@@ -238,9 +256,6 @@ void DisplayFacility::drawLine(Point from, Point to) {
   long long quotient = start / twiceN, remainder = start % twiceN;
   long long major = major0 + majorStep * kFirst;
   long long minor = minor0 + minorStep * quotient;
-  std::uint8_t* const pixels = picture_->data();
-  const std::ptrdiff_t majorStride = xMajor ? 1 : Framebuffer::width;
-  const std::ptrdiff_t minorStride = xMajor ? Framebuffer::width : 1;
   for (long long k = kFirst; k <= kLast; ++k) {
     if (minor >= 0 && minor <= minorLast)
       pixels[major * majorStride + minor * minorStride] = penColour_;

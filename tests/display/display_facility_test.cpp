@@ -555,11 +555,14 @@ TEST(DisplayLines, SetThePixelsOfTheClosedFormForAnyEnds) {
     for (int line = 0; line < 120; ++line) {
       long long end[4];
       for (long long& v : end) v = coordinate(random);
-      // Every other line has one end on the screen, so that most of them cross it.
+      // Every other line has one end on the screen, so that most of them cross it; some run
+      // along an axis.
       if (line % 2 == 0) {
         end[0] = std::uniform_int_distribution<long long>(0, Framebuffer::width - 1)(random);
         end[1] = std::uniform_int_distribution<long long>(0, Framebuffer::height - 1)(random);
       }
+      if (line % 5 == 1) end[3] = end[1];
+      if (line % 5 == 2) end[2] = end[0];
       display.setScreenMode(graphicsMode18);
       display.setPenColour(Colour::lightCyan);
       display.movePen(static_cast<double>(end[0]), static_cast<double>(end[1]));
