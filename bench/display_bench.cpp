@@ -74,15 +74,20 @@ void firstPaint(benchmark::State& state) {
 BENCHMARK(firstPaint);
 
 // One typed character after a paint, as the session sends it: the paint of the screen with the
-// character echoed, on a terminal showing the screen before.
-void echo(benchmark::State& state) {
-  TerminalCapabilities terminal;
-  terminal.depth = state.range(0) != 0 ? ColourDepth::trueColour : ColourDepth::standard16;
-  const DisplayFacility before = textScreen();
+// character echoed, on a terminal showing `before`. Gives the bytes of that paint.
+std::string measureEcho(benchmark::State& state, const DisplayFacility& before,
+                        const TerminalCapabilities& terminal) {
   const ShownFrame shown = paintFrame(ShownFrame{}, before, terminal).shown;
   DisplayFacility after = before;
   after.consoleWrite("7");
   measure(state, [&] { return paintFrame(shown, after, terminal).bytes; });
+  return paintFrame(shown, after, terminal).bytes;
+}
+
+void echo(benchmark::State& state) {
+  TerminalCapabilities terminal;
+  terminal.depth = state.range(0) != 0 ? ColourDepth::trueColour : ColourDepth::standard16;
+  measureEcho(state, textScreen(), terminal);
 }
 BENCHMARK(echo)->Arg(0)->Arg(1);
 
@@ -290,24 +295,17 @@ void kittyRow(benchmark::State& state) {
 }
 BENCHMARK(kittyRow)->Unit(benchmark::kMillisecond);
 
-// A character typed at the chart's prompt, as the session sends it: the paint after its echo,
-// on a terminal showing the chart. Only the changed cell row goes again (for sixel widened to
-// whole bands of six pixel rows): `images` counts the images sent.
+// A character typed at the chart's prompt, as the session sends it. Only the changed cell row
+// goes again (for sixel widened to whole bands of six pixel rows): `images` counts the images
+// sent.
 void typedUnderChart(benchmark::State& state) {
   TerminalCapabilities terminal;
   terminal.rows = 31;
   terminal.protocol = state.range(0) != 0 ? GraphicsProtocol::kitty : GraphicsProtocol::sixel;
-  const DisplayFacility before = chart();
-  const ShownFrame shown = paintFrame(ShownFrame{}, before, terminal).shown;
-  DisplayFacility after = before;
-  after.consoleWrite("7");
-  measure(state, [&] { return paintFrame(shown, after, terminal).bytes; });
-  const std::string bytes = paintFrame(shown, after, terminal).bytes;
+  const std::string bytes = measureEcho(state, chart(), terminal);
+  const std::string_view image = terminal.protocol == GraphicsProtocol::kitty ? "a=T" : "\x1bP";
   std::size_t images = 0;
-  for (std::size_t at = 0;
-       (at = bytes.find(terminal.protocol == GraphicsProtocol::kitty ? "a=T" : "\x1bP", at)) !=
-       std::string::npos;
-       ++at)
+  for (std::size_t at = bytes.find(image); at != std::string::npos; at = bytes.find(image, at + 1))
     ++images;
   state.counters["images"] = static_cast<double>(images);
 }

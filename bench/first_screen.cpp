@@ -9,7 +9,6 @@
 #include <termios.h>
 
 #include <cstdio>
-#include <exception>
 #include <string_view>
 
 #include "bench/processes.hpp"
@@ -123,10 +122,5 @@ int measure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return measure(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_first_screen: %s\n", e.what());
-    return 1;
-  }
+  return runBenchmark("bench_first_screen", [&] { return measure(argc, argv); });
 }

@@ -2,7 +2,6 @@
 // reads the same input and writes the same bytes (standard output and the report RES), taken
 // from a run of the program first. Both are started, waited for and timed alike.
 #include <cstdio>
-#include <exception>
 
 #include "bench/processes.hpp"
 
@@ -69,10 +68,5 @@ int measure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  try {
-    return measure(argc, argv);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "bench_process: %s\n", e.what());
-    return 1;
-  }
+  return runBenchmark("bench_process", [&] { return measure(argc, argv); });
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -194,6 +195,18 @@ inline std::string option(int argc, char** argv, const std::string& name,
   for (int i = 1; i < argc; ++i)
     if (const std::string a = argv[i]; a.rfind(prefix, 0) == 0) return a.substr(prefix.size());
   return fallback;
+}
+
+/// The body of a benchmark program: `measure()` gives its status; a failure is told on the
+/// error output with the program's name, status 1.
+template <class Measure>
+int runBenchmark(const char* name, Measure measure) {
+  try {
+    return measure();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name, e.what());
+    return 1;
+  }
 }
 
 /// The number of rounds: `--runs=N`, else `fallback`.

@@ -37,6 +37,26 @@ class PngFiles : public testing::Test {
   std::vector<std::string> paths_;
 };
 
+// The pixels of PNG bytes as RGB, read by the library itself, and the image's size (nothing
+// when it cannot read them).
+std::vector<png_byte> rgbOf(const std::vector<unsigned char>& bytes, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    ADD_FAILURE() << image.message;
+    return {};
+  }
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << image.message;
+    return {};
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return rgb;
+}
+
 Framebuffer everyColour() {
   Framebuffer picture;
   for (int y = 0; y < Framebuffer::height; ++y)
@@ -60,12 +80,9 @@ TEST_F(PngFiles, HoldTheVgaColoursAsRgb) {
   ASSERT_GE(bytes.size(), signature.size());
   EXPECT_TRUE(std::equal(signature.begin(), signature.end(), bytes.begin()));
 
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  int width = 0, height = 0;
+  const std::vector<png_byte> rgb = rgbOf(bytes, width, height);
+  ASSERT_GE(rgb.size(), 3u * 16);
   for (std::size_t i = 0; i < 16; ++i)
     for (std::size_t k = 0; k < 3; ++k)
       EXPECT_EQ(rgb[3 * i + k], vgaPalette[i][k]) << "colour " << i;
@@ -91,14 +108,7 @@ TEST_F(PngFiles, RefuseWhatIsNotTheScreen) {
 
 // Palette indices read back from PNG bytes through the palette: the index of each pixel's colour.
 std::vector<int> indicesOf(const std::vector<unsigned char>& bytes, int& width, int& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  EXPECT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  EXPECT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
+  const std::vector<png_byte> rgb = rgbOf(bytes, width, height);
   std::vector<int> indices;
   for (std::size_t p = 0; p + 2 < rgb.size(); p += 3) {
     int index = 0;
