@@ -3,6 +3,8 @@
 // terminal bytes of each fixed screen's first paint.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,27 +36,66 @@ struct Script final : ConsoleSource {
   }
 };
 
-void wholeRun(benchmark::State& state) {
-  // The run works in a directory of its own holding the shipped catalogue.
-  const test::TemporaryFolder folder("orma-bench");
-  std::filesystem::copy_file(std::string(ORMA_SOURCE_DIR_DEFAULT) + "/data/DAT1", folder / "DAT1");
-  const test::DirectoryChange inFolder(folder.path());
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    DisplayFacility display;
-    CountingSink sink;
-    Script script;
-    script.lines = {"", "", "", "1", "0", ".12", "0", "", "0"};
-    Console console(sink, script);
-    Program program{display, console};
-    runProgram(program);
-    console.finish();
-    bytes = sink.bytes;
-    benchmark::DoNotOptimize(program.result.Iv);
+// A run works in a directory of its own holding the shipped catalogue.
+struct ScratchDirectory {
+  ScratchDirectory() {
+    std::filesystem::copy_file(std::string(ORMA_SOURCE_DIR_DEFAULT) + "/data/DAT1",
+                               folder / "DAT1");
   }
+  test::TemporaryFolder folder{"orma-bench"};
+  test::DirectoryChange inFolder{folder.path()};
+};
+
+// The answers of a whole run: material 1 unchanged, thickness .12 unchanged, then `repeats`
+// times menu choice 2 and the same wall again, then the report.
+std::vector<std::string> answers(int repeats) {
+  std::vector<std::string> lines = {"", "", "", "1", "0", ".12", "0", ""};
+  for (int k = 0; k < repeats; ++k)
+    for (const char* line : {"2", "", "", "1", "0", ".12", "0", ""}) lines.emplace_back(line);
+  lines.emplace_back("0");
+  return lines;
+}
+
+// One whole run of the scripted answers; gives the console bytes written.
+std::size_t runScript(std::vector<std::string> lines) {
+  DisplayFacility display;
+  CountingSink sink;
+  Script script;
+  script.lines = std::move(lines);
+  Console console(sink, script);
+  Program program{display, console};
+  runProgram(program);
+  console.finish();
+  benchmark::DoNotOptimize(program.result.Iv);
+  return sink.bytes;
+}
+
+void wholeRun(benchmark::State& state) {
+  const ScratchDirectory scratch;
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = runScript(answers(0));
   state.counters["console_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(wholeRun)->Unit(benchmark::kMicrosecond);
+
+// The work of one more wall through menu choice 2 (the information screen, the catalogue read
+// and shown, the dialogs, the calculation and the chart): a run with 16 more walls less a run
+// without, per wall.
+void repeatedWall(benchmark::State& state) {
+  const ScratchDirectory scratch;
+  constexpr int repeats = 16;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    runScript(answers(0));
+    const Clock::time_point single = Clock::now();
+    runScript(answers(repeats));
+    const Clock::time_point end = Clock::now();
+    const std::chrono::duration<double> more = (end - single) - (single - start);
+    state.SetIterationTime(std::max(0.0, more.count()) / repeats);
+  }
+}
+BENCHMARK(repeatedWall)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The first paint of a fixed screen: every cell of the 80 x 25 screen, in both colour forms.
 void firstPaint(benchmark::State& state, void (*show)(DisplayFacility&)) {

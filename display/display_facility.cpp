@@ -34,7 +34,7 @@ long long roundCoordinate(double v) {
 
 }  // namespace
 
-DisplayFacility::DisplayFacility() { enterTextMode(); }
+DisplayFacility::DisplayFacility(Pixels pixels) : pixels_(pixels) { enterTextMode(); }
 
 void DisplayFacility::enterTextMode() {
   graphics_ = false;
@@ -42,7 +42,6 @@ void DisplayFacility::enterTextMode() {
   background_ = startBackground;
   clearFill_ = Cell{' ', startTextColour, startBackground};
   cells_ = TextScreen(textModeRows, screenColumns, clearFill_);
-  picture_ = Framebuffer{};
   window_ = wholeScreen();
   row_ = column_ = 1;
 }
@@ -58,8 +57,7 @@ Cell DisplayFacility::textCell(std::uint8_t code) const {
 void DisplayFacility::clearScreen() {
   clearFill_ = textCell(' ');
   cells_ = TextScreen(cells_.rows(), cells_.columns(), clearFill_);
-  if (graphics_)
-    std::fill_n(picture_.data(), Framebuffer::width * Framebuffer::height, clearFill_.background);
+  if (graphics_) fillPicture(clearFill_.background);
   row_ = column_ = 1;
 }
 
@@ -97,12 +95,20 @@ void DisplayFacility::setScreenMode(int mode) {
     background_ = paletteIndex(Colour::black);
     clearFill_ = graphicsConsoleBlank;
     cells_ = TextScreen(graphicsModeRows, screenColumns, graphicsConsoleBlank);
-    picture_ = Framebuffer{};
+    if (picture_)
+      fillPicture(paletteIndex(Colour::black));
+    else if (pixels_ == Pixels::kept)
+      picture_.emplace();
     penColour_ = paletteIndex(Colour::white);
     pen_ = Point{0, 0};
     window_ = wholeScreen();
     row_ = column_ = 1;
   }
+}
+
+void DisplayFacility::fillPicture(std::uint8_t colour) {
+  if (!picture_) return;
+  std::memset(picture_->data(), colour, std::size_t{Framebuffer::width} * Framebuffer::height);
 }
 
 void DisplayFacility::setPenColour(int colour) {
@@ -170,25 +176,27 @@ void DisplayFacility::consoleLineFeed() {
 
 void DisplayFacility::putCell(int row, int column, Cell cell) {
   cells_.at(row, column) = cell;
-  if (!graphics_) return;
+  if (!graphics_ || !picture_) return;
   const Glyph& glyph = font8x16[cell.code];
-  const int x0 = glyphWidth * (column - 1), y0 = glyphHeight * (row - 1);
-  for (int y = 0; y < glyphHeight; ++y)
+  std::uint8_t* line = picture_->data() +
+                       static_cast<std::ptrdiff_t>(glyphHeight * (row - 1)) * Framebuffer::width +
+                       glyphWidth * (column - 1);
+  for (int y = 0; y < glyphHeight; ++y, line += Framebuffer::width)
     for (int x = 0; x < glyphWidth; ++x)
-      picture_.set(x0 + x, y0 + y, glyphPixel(glyph, x, y) ? cell.foreground : cell.background);
+      line[x] = glyphPixel(glyph, x, y) ? cell.foreground : cell.background;
 }
 
 void DisplayFacility::scrollUp(const Window& area, Cell fill) {
   for (int r = area.top; r < area.bottom; ++r)
     for (int c = area.left; c <= area.right; ++c) cells_.at(r, c) = cells_.at(r + 1, c);
   for (int c = area.left; c <= area.right; ++c) cells_.at(area.bottom, c) = fill;
-  if (!graphics_) return;
+  if (!graphics_ || !picture_) return;
   // The pixels of the area move up one text row, span by span; the row that comes in is blank.
   const int x0 = glyphWidth * (area.left - 1), x1 = glyphWidth * area.right;
   const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
   const auto span = static_cast<std::size_t>(x1 - x0);
   const auto pixel = [this](int x, int y) {
-    return picture_.data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width + x;
+    return picture_->data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width + x;
   };
   for (int y = yTop; y + glyphHeight < yBottom; ++y)
     std::memmove(pixel(x0, y), pixel(x0, y + glyphHeight), span);
@@ -200,16 +208,12 @@ DisplayFacility::Point DisplayFacility::toPixel(double x, double y) {
   return Point{roundCoordinate(x), roundCoordinate(y)};
 }
 
-void DisplayFacility::plot(long long x, long long y) {
-  if (x >= 0 && x < Framebuffer::width && y >= 0 && y < Framebuffer::height)
-    picture_.set(static_cast<int>(x), static_cast<int>(y), penColour_);
-}
-
-// Bresenham's line in closed form: along the major axis every pixel from k = 0 to n is set, the
-// minor coordinate being k * minor / n rounded to the nearest pixel, halves towards the end
-// point. Only the steps whose major coordinate lies on the screen are walked, so a line that
-// runs far off the screen costs no more than one across it, and its visible pixels are those
-// of the whole line.
+// Bresenham's line: along the major axis every pixel from k = 0 to n is set, the minor
+// coordinate being k * minor / n rounded to the nearest pixel, halves towards the end point,
+// that is floor((2 k minor + n) / 2n). Only the steps whose major coordinate lies on the screen
+// are walked, so a line that runs far off the screen costs no more than one across it, and its
+// visible pixels are those of the whole line. The quotient is divided out once, at the first
+// step walked; after it each step adds 2 minor to the remainder and carries into the quotient.
 void DisplayFacility::drawLine(Point from, Point to) {
   const long long dx = std::llabs(to.x - from.x), dy = std::llabs(to.y - from.y);
   const bool xMajor = dx >= dy;
@@ -218,6 +222,7 @@ void DisplayFacility::drawLine(Point from, Point to) {
   const long long majorStep = (xMajor ? to.x < from.x : to.y < from.y) ? -1 : 1;
   const long long minorStep = (xMajor ? to.y < from.y : to.x < from.x) ? -1 : 1;
   const long long majorLast = (xMajor ? Framebuffer::width : Framebuffer::height) - 1;
+  const long long minorLast = (xMajor ? Framebuffer::height : Framebuffer::width) - 1;
 
   long long kFirst = 0, kLast = n;
   if (majorStep > 0) {
@@ -227,19 +232,50 @@ void DisplayFacility::drawLine(Point from, Point to) {
     kFirst = std::max(kFirst, major0 - majorLast);
     kLast = std::min(kLast, major0);
   }
+  if (kFirst > kLast || !picture_) return;
+  std::uint8_t* const pixels = picture_->data();
+  const std::ptrdiff_t majorStride = xMajor ? 1 : Framebuffer::width;
+  const std::ptrdiff_t minorStride = xMajor ? Framebuffer::width : 1;
+
+  if (minorSpan == 0) {  // along an axis, as most of the chart's lines are
+    if (minor0 < 0 || minor0 > minorLast) return;
+    const long long low = std::min(major0 + majorStep * kFirst, major0 + majorStep * kLast);
+    std::uint8_t* p = pixels + low * majorStride + minor0 * minorStride;
+    const long long count = kLast - kFirst + 1;
+    if (xMajor) {
+      std::memset(p, penColour_, static_cast<std::size_t>(count));
+    } else {
+      for (long long k = 0; k < count; ++k, p += majorStride) *p = penColour_;
+    }
+    return;
+  }
+
+  // Within 64 bits: k and the spans are below 2^31 (coordinates are held within 2^29).
+  const long long twiceN = 2 * std::max(n, 1LL), twiceMinor = 2 * minorSpan;
+  const long long start = kFirst * twiceMinor + n;
+  long long quotient = start / twiceN, remainder = start % twiceN;
+  long long major = major0 + majorStep * kFirst;
+  long long minor = minor0 + minorStep * quotient;
   for (long long k = kFirst; k <= kLast; ++k) {
-    const long long major = major0 + majorStep * k;
-    const long long minor = minor0 + minorStep * (n == 0 ? 0 : (2 * k * minorSpan + n) / (2 * n));
-    if (xMajor)
-      plot(major, minor);
-    else
-      plot(minor, major);
+    if (minor >= 0 && minor <= minorLast)
+      pixels[major * majorStride + minor * minorStride] = penColour_;
+    else if ((minor < 0) == (minorStep < 0))
+      break;  // the minor coordinate only moves further off the screen
+    major += majorStep;
+    remainder += twiceMinor;
+    if (remainder >= twiceN) {
+      remainder -= twiceN;
+      minor += minorStep;
+    }
   }
 }
 
 bool DisplayFacility::graphicsMode() const { return graphics_; }
 const TextScreen& DisplayFacility::cells() const { return cells_; }
-const Framebuffer& DisplayFacility::framebuffer() const { return picture_; }
+const Framebuffer& DisplayFacility::framebuffer() const {
+  static const Framebuffer black;
+  return graphics_ && picture_ ? *picture_ : black;
+}
 int DisplayFacility::row() const { return row_; }
 int DisplayFacility::column() const { return column_; }
 int DisplayFacility::textColour() const { return textColour_; }

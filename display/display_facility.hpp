@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "display/screen.hpp"
@@ -26,7 +27,13 @@ inline constexpr int rectangleOutline = 2;
 
 class DisplayFacility {
  public:
-  DisplayFacility();  ///< start-up text mode, cleared, text colour 7 on 0, window the whole screen
+  /// Whether mode 18 keeps its pixels: `kept` for a screen that is shown; `none` where nothing
+  /// shows it (stream mode), so that mode 18 keeps its cells, text position and colours but
+  /// makes and draws no picture, and framebuffer() is black.
+  enum class Pixels { kept, none };
+
+  /// Start-up text mode, cleared, text colour 7 on 0, window the whole screen.
+  explicit DisplayFacility(Pixels pixels = Pixels::kept);
 
   // ---- the operations of the screen (rows and columns from 1, counted on the whole screen)
   /// All cells blank in the current colours (mode 18: the picture in the background colour);
@@ -79,7 +86,7 @@ class DisplayFacility {
   /// Text mode: the 80 x 25 cells. Mode 18: the 80 x 30 grid of the text drawn on the picture
   /// (cells never written are blanks, white on black).
   const TextScreen& cells() const;
-  /// Mode 18: the picture, text glyphs included.
+  /// Mode 18: the picture, text glyphs included; text mode: a black picture.
   const Framebuffer& framebuffer() const;
   int row() const;     ///< text position
   int column() const;  ///< text position
@@ -105,13 +112,17 @@ class DisplayFacility {
   /// becomes `fill` (in mode 18 pixels of fill's background).
   void scrollUp(const Window& area, Cell fill);
   void consoleLineFeed();
-  void plot(long long x, long long y);
+  /// Mode 18: every pixel of the picture in `colour`.
+  void fillPicture(std::uint8_t colour);
   void drawLine(Point from, Point to);
   static Point toPixel(double x, double y);
 
+  Pixels pixels_;
   bool graphics_ = false;
   TextScreen cells_;
-  Framebuffer picture_;
+  // Made on first entering mode 18 (with pixels kept) and cleared in place at every later
+  // entry; held in text mode, where it is not shown. Every pixel drawn goes through it.
+  std::optional<Framebuffer> picture_;
   Window window_{};
   int row_ = 1, column_ = 1;
   int textColour_ = paletteIndex(Colour::lightGrey);

@@ -146,7 +146,7 @@ void sendKitty(std::string& bytes, const Framebuffer& now, const std::vector<boo
 // Bands of changed rows, each widened to whole sixel bands of six pixel rows where the picture
 // allows, so that no band paints past its own rows.
 void sendSixelBands(std::string& bytes, const Framebuffer& now, const std::vector<bool>& changed,
-                    CellSize cell, PaintState& pen) {
+                    CellSize cell, SixelBlack black, PaintState& pen) {
   for (int r = 0; r < graphicsModeRows;) {
     if (!changed[static_cast<std::size_t>(r)]) {
       ++r;
@@ -158,7 +158,7 @@ void sendSixelBands(std::string& bytes, const Framebuffer& now, const std::vecto
       ++bottom;
     while ((bottom - top) * cell.height % sixelRowHeight != 0 && top > 0) --top;
     moveCursor(bytes, top + 1, 1, pen);
-    bytes += encodeSixel(scaleCellRows(now, top, bottom - top, cell));
+    bytes += encodeSixel(scaleCellRows(now, top, bottom - top, cell), black);
     pen.row = 0;
     r = bottom;
   }
@@ -174,7 +174,10 @@ void paintPicture(std::string& bytes, ShownFrame& shown, const Framebuffer& now,
     sendKitty(bytes, now, changed, !shown.picture || count > kittyRowsForWhole, terminal.cell,
               shown.pen);
   else
-    sendSixelBands(bytes, now, changed, terminal.cell, shown.pen);
+    // Over a cleared terminal, whose cells are black, black pixels need not be drawn; over a
+    // picture shown before they must cover what was there.
+    sendSixelBands(bytes, now, changed, terminal.cell,
+                   shown.picture ? SixelBlack::drawn : SixelBlack::background, shown.pen);
   shown.pen.row = 0;  // where an image leaves the cursor differs between terminals
   shown.picture = now;
 }

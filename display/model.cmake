@@ -39,7 +39,7 @@ orma_options(orma_display)
 
 # The browser build has no libpng; its tests read and write pictures through web/png_stored.cpp.
 if(NOT EMSCRIPTEN)
-  add_library(orma_png STATIC png.cpp png.hpp png_support.cpp png_support.hpp)
+  add_library(orma_png STATIC png.cpp png.hpp png_file.cpp png_support.cpp png_support.hpp)
   orma_options(orma_png)
   target_link_libraries(orma_png PUBLIC PNG::PNG)
 endif()

@@ -19,4 +19,4 @@ add_library(orma_paint STATIC
   terminal_charset.cpp
   terminal_charset.hpp)
 orma_options(orma_paint)
-target_link_libraries(orma_paint PUBLIC orma_display PRIVATE orma_png PkgConfig::SIXEL)
+target_link_libraries(orma_paint PUBLIC orma_display PRIVATE orma_png)

@@ -1,6 +1,7 @@
 #include "display/png.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <array>
 #include <csetjmp>
@@ -9,8 +10,6 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
-
-#include "display/png_support.hpp"
 
 namespace orma {
 
@@ -45,10 +44,43 @@ void flushNothing(png_structp) {}
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-// Encodes the picture into `encoding`; false, with the reason in encoding.failure, when libpng
+// The rows to encode, `width` palette indices each, and a row's worth of room to pack one into.
+struct Rows {
+  const std::uint8_t* pixels;
+  int width, height;
+  std::vector<png_byte> packed;
+};
+
+// Packs row y two pixels to a byte, the first in the high half, as a PNG of 4 bits per pixel
+// holds them; `black` tells whether every pixel of it is black.
+const png_byte* packRow(Rows& rows, int y, bool& black) {
+  const std::size_t width = static_cast<std::size_t>(rows.width);
+  png_byte* out = rows.packed.data();
+  const std::uint8_t* in = rows.pixels + static_cast<std::size_t>(y) * width;
+  unsigned any = 0;
+  for (std::size_t i = 0; i < width / 2; ++i) {
+    const unsigned pair = (in[2 * i] & 15u) << 4 | (in[2 * i + 1] & 15u);
+    out[i] = static_cast<png_byte>(pair);
+    any |= pair;
+  }
+  if (width % 2 != 0) {
+    out[width / 2] = static_cast<png_byte>((in[width - 1] & 15u) << 4);
+    any |= out[width / 2];
+  }
+  black = any == 0;
+  return out;
+}
+
+// Encodes the rows into `encoding`; false, with the reason in encoding.failure, when libpng
 // fails. The encoding lives in the caller, so nothing that changes after setjmp is local here
 // but png and info, which are set before it.
-bool encodeInto(const std::uint8_t* pixels, int width, int height, Encoding& encoding) {
+//
+// Each row is sent as its difference from the row above (filter "up"), a black row as it is
+// (no filter), and the whole is compressed with run-length matches only: the rows of a picture
+// of lines and text are mostly the row above again or black, so what is compressed is mostly
+// long runs of zeros, which this finds at a small part of the cost of a full search, and in
+// fewer bytes.
+bool encodeInto(Rows& rows, Encoding& encoding) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, failEncoding, ignoreWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -63,19 +95,30 @@ bool encodeInto(const std::uint8_t* pixels, int width, int height, Encoding& enc
   }
   png_set_write_fn(png, &encoding, appendBytes, flushNothing);
 
-  // 16 colours: a palette image of 4 bits per pixel, packed by libpng from one byte per pixel.
+  // 16 colours: a palette image of 4 bits per pixel.
   constexpr int bitsPerPixel = 4;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               bitsPerPixel, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
+               static_cast<png_uint_32>(rows.height), bitsPerPixel, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, vgaPalette.size()> palette{};
   for (std::size_t i = 0; i < vgaPalette.size(); ++i)
     palette[i] = png_color{vgaPalette[i][0], vgaPalette[i][1], vgaPalette[i][2]};
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  // The first row has no row above, and is written with both filters allowed, so that libpng
+  // keeps the row above from then on; after it each row gets its own.
+  int filter = PNG_FILTER_NONE | PNG_FILTER_UP;
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filter);
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
-  png_set_packing(png);
-  for (int y = 0; y < height; ++y)
-    png_write_row(png, pixels + static_cast<std::ptrdiff_t>(y) * width);
+  for (int y = 0; y < rows.height; ++y) {
+    bool black = false;
+    const png_byte* row = packRow(rows, y, black);
+    if (const int wanted = black ? PNG_FILTER_NONE : PNG_FILTER_UP; y > 0 && wanted != filter) {
+      png_set_filter(png, PNG_FILTER_TYPE_BASE, wanted);
+      filter = wanted;
+    }
+    png_write_row(png, row);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -88,26 +131,12 @@ std::vector<unsigned char> encodePng(const Framebuffer& picture) {
 }
 
 std::vector<unsigned char> encodePng(const std::uint8_t* pixels, int width, int height) {
+  Rows rows{pixels, width, height,
+            std::vector<png_byte>((static_cast<std::size_t>(width) + 1) / 2)};
   Encoding encoding;
-  if (!encodeInto(pixels, width, height, encoding))
+  if (!encodeInto(rows, encoding))
     throw std::runtime_error(std::string("PNG encoding failed: ") + encoding.failure.data());
   return std::move(encoding.bytes);
-}
-
-Framebuffer readPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    throw std::runtime_error("cannot read " + path + ": " + image.message);
-  if (image.width != Framebuffer::width || image.height != Framebuffer::height) {
-    png_image_free(&image);
-    throw std::runtime_error(path + " is not 640 x 480 pixels");
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-    throw std::runtime_error("cannot read " + path + ": " + image.message);
-  return pictureOfVgaColours(rgb.data(), path);
 }
 
 }  // namespace orma

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <stdexcept>
 
 #include "display/png.hpp"
@@ -11,11 +11,10 @@ namespace orma {
 
 void writePng(const Framebuffer& picture, const std::string& path) {
   const std::vector<unsigned char> bytes = encodePng(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + path);
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
 
 Framebuffer pictureOfVgaColours(const unsigned char* rgb, const std::string& path) {

@@ -147,11 +147,14 @@ int runInteractive() {
   std::signal(SIGXFSZ, SIG_IGN);
 
   StreamOutput output;
-  DisplayFacility display;
+  const bool onTerminal = interactiveTerminal() && addressableTerminal(std::getenv("TERM"));
+  // In stream mode nothing shows the screen: it keeps its cells but draws no pixels.
+  DisplayFacility display(onTerminal ? DisplayFacility::Pixels::kept
+                                     : DisplayFacility::Pixels::none);
   std::optional<Terminal> terminal;
   int stopSignal = 0;
   try {
-    if (interactiveTerminal() && addressableTerminal(std::getenv("TERM"))) {
+    if (onTerminal) {
       terminal.emplace(display);
       ScreenSink sink(display);
       TerminalSource source(*terminal);

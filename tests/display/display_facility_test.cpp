@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -386,6 +389,35 @@ TEST(DisplayModes, AnyOtherModeChangesNothing) {
   }
 }
 
+// Without pixels mode 18 is the same screen of cells: the same operations leave the same cells,
+// position and colours, and the picture black.
+TEST(DisplayModes, WithoutPixelsKeepEverythingButThePicture) {
+  DisplayFacility shown, unseen(DisplayFacility::Pixels::none);
+  for (DisplayFacility* d : {&shown, &unseen}) {
+    d->setScreenMode(graphicsMode18);
+    d->setPenColour(Colour::lightGreen);
+    d->drawRectangle(rectangleOutline, 4, 40, 636, 450);
+    d->movePen(65, 60);
+    d->drawLineTo(590, 400);
+    d->setTextColour(Colour::lightMagenta);
+    d->setTextPosition(4, 6);
+    d->showText(text({'R', 0, 0}));
+    d->setTextPosition(28, 1);
+    d->consoleWrite("\r\n\r\n      PRESS KEY\r\n");
+    d->clearScreen();
+    d->setScreenMode(graphicsMode18);
+    d->consoleWrite("again");
+  }
+  EXPECT_TRUE(unseen.graphicsMode());
+  EXPECT_EQ(unseen.cells(), shown.cells());
+  EXPECT_EQ(unseen.row(), shown.row());
+  EXPECT_EQ(unseen.column(), shown.column());
+  EXPECT_EQ(unseen.textColour(), shown.textColour());
+  EXPECT_EQ(unseen.backgroundColour(), shown.backgroundColour());
+  EXPECT_FALSE(litPixels(shown.framebuffer()).empty());
+  EXPECT_TRUE(litPixels(unseen.framebuffer()).empty());
+}
+
 // ------------------------------------------------------------------ lines and rectangles
 
 struct LineCase {
@@ -486,6 +518,59 @@ TEST(DisplayLines, FarOffTheScreenCostNothingAndDrawWhatCrossesIt) {
   Pixels row240;
   for (int x = 0; x < Framebuffer::width; ++x) row240.insert({x, 240});
   EXPECT_EQ(litPixels(display.framebuffer()), row240);
+}
+
+// The line in closed form, one division per pixel: along the major axis pixel k of n has the
+// minor offset k * minor / n rounded to the nearest, halves towards the end point; only the
+// steps whose major coordinate lies on the screen are looked at.
+Pixels closedFormLine(long long x0, long long y0, long long x1, long long y1) {
+  const long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
+  const bool xMajor = dx >= dy;
+  const long long n = xMajor ? dx : dy, span = xMajor ? dy : dx;
+  const long long major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+  const long long majorStep = (xMajor ? x1 < x0 : y1 < y0) ? -1 : 1;
+  const long long minorStep = (xMajor ? y1 < y0 : x1 < x0) ? -1 : 1;
+  const long long majorSize = xMajor ? Framebuffer::width : Framebuffer::height;
+  const long long kFirst = std::max(0LL, majorStep > 0 ? -major0 : major0 - (majorSize - 1));
+  const long long kLast = std::min(n, majorStep > 0 ? majorSize - 1 - major0 : major0);
+  Pixels pixels;
+  for (long long k = kFirst; k <= kLast; ++k) {
+    const long long major = major0 + majorStep * k;
+    const long long minor = minor0 + minorStep * (n == 0 ? 0 : (2 * k * span + n) / (2 * n));
+    const long long x = xMajor ? major : minor, y = xMajor ? minor : major;
+    if (x >= 0 && x < Framebuffer::width && y >= 0 && y < Framebuffer::height)
+      pixels.insert({static_cast<int>(x), static_cast<int>(y)});
+  }
+  return pixels;
+}
+
+TEST(DisplayLines, SetThePixelsOfTheClosedFormForAnyEnds) {
+  std::mt19937 random(2024);
+  // Ends on the screen, around it, and far out, up to the 2^29 pixels coordinates are held at.
+  const long long reaches[] = {700, 3000, 1LL << 20, 1LL << 29};
+  DisplayFacility display;  // mode 18 again for every line: black again
+  for (const long long reach : reaches) {
+    SCOPED_TRACE(reach);
+    std::uniform_int_distribution<long long> coordinate(-reach, reach);
+    for (int line = 0; line < 120; ++line) {
+      long long end[4];
+      for (long long& v : end) v = coordinate(random);
+      // Every other line has one end on the screen, so that most of them cross it; some run
+      // along an axis.
+      if (line % 2 == 0) {
+        end[0] = std::uniform_int_distribution<long long>(0, Framebuffer::width - 1)(random);
+        end[1] = std::uniform_int_distribution<long long>(0, Framebuffer::height - 1)(random);
+      }
+      if (line % 5 == 1) end[3] = end[1];
+      if (line % 5 == 2) end[2] = end[0];
+      display.setScreenMode(graphicsMode18);
+      display.setPenColour(Colour::lightCyan);
+      display.movePen(static_cast<double>(end[0]), static_cast<double>(end[1]));
+      display.drawLineTo(static_cast<double>(end[2]), static_cast<double>(end[3]));
+      ASSERT_EQ(litPixels(display.framebuffer()), closedFormLine(end[0], end[1], end[2], end[3]))
+          << end[0] << ',' << end[1] << " - " << end[2] << ',' << end[3];
+    }
+  }
 }
 
 struct RectangleCase {

@@ -123,6 +123,30 @@ DisplayFacility chartScreen() {
   return d;
 }
 
+// True when the sixel string draws a pass in colour 0, black, beyond defining its register.
+bool drawsBlack(const std::string& sixel) {
+  for (std::size_t at = sixel.find("#0"); at != std::string::npos; at = sixel.find("#0", at + 2)) {
+    const char next = at + 2 < sixel.size() ? sixel[at + 2] : '\0';
+    if (next != ';' && (next < '0' || next > '9')) return true;
+  }
+  return false;
+}
+
+// Over the cleared terminal the picture's black is left to the black cells behind it; a band
+// sent again over the picture draws its black, which covers what the band showed before.
+TEST(PaintFrame, SixelBlackIsDrawnOnlyOverAPictureShownBefore) {
+  PaintedTerminal t(terminalOf(31, GraphicsProtocol::sixel));
+  DisplayFacility d = chartScreen();
+  t.paint(d);
+  ASSERT_EQ(t.screen.images().size(), 1u);
+  EXPECT_FALSE(drawsBlack(t.screen.images()[0].bytes));
+  t.screen.clearImages();
+  d.consoleWrite("x");  // typed at the prompt
+  t.paint(d);
+  ASSERT_EQ(t.screen.images().size(), 1u);
+  EXPECT_TRUE(drawsBlack(t.screen.images()[0].bytes));
+}
+
 // The chart's screen at its pause: labels as text, the prompt under the chart, the picture
 // scrolled up one row.
 DisplayFacility labelledChart() {

@@ -203,6 +203,18 @@ TEST(Sixel, DecodesToTheSamePaletteIndices) {
   }
 }
 
+TEST(Sixel, BlackAsTheBackgroundIsNotDrawnButItsRegisterIsBlack) {
+  const IndexedImage image = randomImage(37, 25, 4);
+  const DecodedSixel d = decodeSixel(encodeSixel(image, SixelBlack::background));
+  ASSERT_EQ(d.width, image.width);
+  ASSERT_EQ(d.height, image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      ASSERT_EQ(d.at(x, y), image.at(x, y) == 0 ? -1 : image.at(x, y)) << x << ',' << y;
+  ASSERT_EQ(d.palette.count(0), 1u);
+  EXPECT_EQ(d.palette.at(0), (std::array<int, 3>{0, 0, 0}));
+}
+
 TEST(Sixel, ThePaletteIsTheVgaColours) {
   const DecodedSixel d = decodeSixel(encodeSixel(randomImage(16, 16, 3)));
   for (int c = 0; c < 16; ++c) {

@@ -1,0 +1,23 @@
+# Whole runs of the program as processes, against a static C program doing only their I/O.
+enable_language(C)
+add_executable(orma_floor floor.c)
+target_compile_options(orma_floor PRIVATE -O2 -Wall -Wextra)
+target_link_options(orma_floor PRIVATE -static)
+# The same with the shared C library, as the program has it.
+add_executable(orma_floor_shared floor.c)
+target_compile_options(orma_floor_shared PRIVATE -O2 -Wall -Wextra)
+
+add_executable(bench_process process_run.cpp processes.hpp)
+orma_options(bench_process)
+add_dependencies(bench_process orma orma_floor orma_floor_shared)
+target_compile_definitions(bench_process PRIVATE ORMA_BINARY="$<TARGET_FILE:orma>"
+                           ORMA_FLOOR="$<TARGET_FILE:orma_floor>"
+                           ORMA_FLOOR_SHARED="$<TARGET_FILE:orma_floor_shared>"
+                           ORMA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")
+
+add_executable(bench_first_screen first_screen.cpp processes.hpp)
+orma_options(bench_first_screen)
+add_dependencies(bench_first_screen orma orma_floor)
+target_compile_definitions(bench_first_screen PRIVATE ORMA_BINARY="$<TARGET_FILE:orma>"
+                           ORMA_FLOOR="$<TARGET_FILE:orma_floor>"
+                           ORMA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")
