@@ -19,6 +19,7 @@
 #include "records/cp866.hpp"
 #include "records/editing.hpp"
 #include "tests/e2e/run.hpp"
+#include "tests/e2e/tmux.hpp"
 #include "tests/support/catalogue_lines.hpp"
 #include "tests/support/golden_chart.hpp"
 
@@ -518,7 +519,13 @@ TEST(CommandRun, InteractiveRunWithoutDat1NamesTheCatalogueToCopy) {
   EXPECT_EQ(errorHead(run.err), "run-time error F6501: READ(DAT1)");
   EXPECT_NE(run.err.find("\r\n- DAT1 was not in the working directory"), std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("cp " + buildCatalogue() + " DAT1\r\n"), std::string::npos) << run.err;
+  // The command is one to paste: a shell takes its path, quoted where it has to be, as the
+  // catalogue's path.
+  const std::size_t cp = run.err.rfind("cp ");
+  const std::size_t end = run.err.find(" DAT1\r\n", cp);
+  ASSERT_TRUE(cp != std::string::npos && end != std::string::npos) << run.err;
+  const std::string word = run.err.substr(cp + 3, end - cp - 3);
+  EXPECT_EQ(runShell("printf %s " + word), buildCatalogue()) << run.err;
   EXPECT_EQ(filesIn(place.path()), std::vector<std::string>{"DAT1"});
   EXPECT_EQ(place.read("DAT1"), "");
 }
