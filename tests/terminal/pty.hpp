@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.hpp"
+
 namespace orma {
 
 using Clock = std::chrono::steady_clock;
@@ -161,19 +163,19 @@ class Pty {
 };
 
 /// A folder holding the locale ru_RU.KOI8-R, made once with localedef (for LOCPATH), so that
-/// nothing outside the test's own folders is needed; empty when it cannot be made.
+/// nothing outside the test's own folders is needed, and removed at exit; empty when it cannot
+/// be made.
 inline std::string makeKoi8Locale() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/orma-locales-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return std::string();
-    const std::string dir = pattern;
+  static const test::TemporaryFolder folder("orma-locales");
+  static const std::string locales = [] {
+    const std::string dir = folder.path().string();
     const std::string command =
         "localedef -c -i ru_RU -f KOI8-R '" + dir + "/ru_RU.KOI8-R' >/dev/null 2>&1";
     [[maybe_unused]] const int status = std::system(command.c_str());
     struct stat made {};
     return stat((dir + "/ru_RU.KOI8-R/LC_CTYPE").c_str(), &made) == 0 ? dir : std::string();
   }();
-  return folder;
+  return locales;
 }
 
 inline bool sameTermios(const termios& a, const termios& b) {
