@@ -4,6 +4,7 @@
 
 #include <langinfo.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,9 @@ int runInteractive() {
   int stopSignal = 0;
   try {
     if (onTerminal) {
+      // The terminal's character set is the locale's; everything else keeps the C locale, and
+      // stream mode, whose bytes are UTF-8 whatever the locale, does not load it.
+      std::setlocale(LC_CTYPE, "");
       terminal.emplace(display);
       ScreenSink sink(display);
       TerminalSource source(*terminal);
