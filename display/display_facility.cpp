@@ -41,7 +41,7 @@ void DisplayFacility::enterTextMode() {
   textColour_ = startTextColour;
   background_ = startBackground;
   clearFill_ = Cell{' ', startTextColour, startBackground};
-  cells_ = TextScreen(textModeRows, screenColumns, clearFill_);
+  cells_.reset(textModeRows, screenColumns, clearFill_);
   window_ = wholeScreen();
   row_ = column_ = 1;
 }
@@ -56,7 +56,7 @@ Cell DisplayFacility::textCell(std::uint8_t code) const {
 
 void DisplayFacility::clearScreen() {
   clearFill_ = textCell(' ');
-  cells_ = TextScreen(cells_.rows(), cells_.columns(), clearFill_);
+  cells_.reset(cells_.rows(), cells_.columns(), clearFill_);
   if (graphics_) fillPicture(clearFill_.background);
   row_ = column_ = 1;
 }
@@ -94,7 +94,7 @@ void DisplayFacility::setScreenMode(int mode) {
     graphics_ = true;
     background_ = paletteIndex(Colour::black);
     clearFill_ = graphicsConsoleBlank;
-    cells_ = TextScreen(graphicsModeRows, screenColumns, graphicsConsoleBlank);
+    cells_.reset(graphicsModeRows, screenColumns, graphicsConsoleBlank);
     if (picture_)
       fillPicture(paletteIndex(Colour::black));
     else if (pixels_ == Pixels::kept)
