@@ -134,14 +134,9 @@ int TextChannel::peek(std::size_t ahead) {
   return static_cast<unsigned char>(input_[readPos_ + ahead]);
 }
 
-bool TextChannel::atLineEnd() {
+bool TextChannel::atLineEndReading() {
   const int c = peek();
   return c < 0 || c == '\n' || (c == '\r' && peek(1) == '\n');
-}
-
-char TextChannel::take() {
-  ++column_;
-  return input_[readPos_++];
 }
 
 void TextChannel::skipRestOfLine() {
