@@ -7,9 +7,10 @@ namespace orma {
 namespace {
 
 // The catalogue's places relative to the folder the program lies in: installed, and in the build
-// folder (which copies the shipped catalogue to data/DAT1).
-const std::filesystem::path installedRelative = std::filesystem::path("..") / "share" / "orma";
-const std::filesystem::path buildRelative = "data";
+// folder (which copies the shipped catalogue to data/DAT1). Texts, not paths: nothing is built
+// before the program starts.
+constexpr const char* installedRelative = "../share/orma";
+constexpr const char* buildRelative = "data";
 constexpr const char* catalogueName = "DAT1";
 
 }  // namespace
