@@ -167,7 +167,7 @@ int runInteractive() {
       commands.handOver = [&terminal](const std::function<void()>& run) {
         terminal->handOver(run);
       };
-      Program program{display, console, commands, installedCatalogue().string()};
+      Program program{display, console, commands, installedCatalogue()};
       runToTheEnd(program);
       terminal.reset();
       // The run's last screen goes with the terminal session; the stop message stays on the
@@ -179,7 +179,7 @@ int runInteractive() {
       StreamSink sink(output);
       StreamSource source(sink);
       Console console(sink, source);
-      Program program{display, console, systemCommands(), installedCatalogue().string()};
+      Program program{display, console, systemCommands(), installedCatalogue()};
       runToTheEnd(program);
       sink.flush();
     }
