@@ -61,7 +61,7 @@ class TextScreen {
     rows_ = rows;
     columns_ = columns;
     const auto count = static_cast<std::size_t>(rows * columns);
-    cells_.resize(count);
+    cells_.resize(count, fill);
     if (count == 0) return;
     // One cell, then ever longer copies of what is filled (the cells are three bytes each).
     cells_[0] = fill;
