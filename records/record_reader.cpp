@@ -34,6 +34,7 @@ void RecordReader::followLayout() {
 }
 
 const LayoutItem& RecordReader::nextValueItem() {
+  if (repeatLeft_ > 0) return layout_[item_];  // more fields of the item read last
   followLayout();
   if (item_ == layout_.size()) {
     // More targets than value items: the next line, from the first item again.
