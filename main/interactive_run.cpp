@@ -156,9 +156,11 @@ int runInteractive() {
   int stopSignal = 0;
   try {
     if (onTerminal) {
-      // The terminal's character set is the locale's; everything else keeps the C locale, and
-      // stream mode, whose bytes are UTF-8 whatever the locale, does not load it.
-      std::setlocale(LC_CTYPE, "");
+      // The terminal's character set is the locale's; everything else keeps the C locale.
+      // Stream mode, whose bytes are UTF-8 whatever the locale, does not load it, nor does a
+      // terminal whose locale means UTF-8 by its name alone.
+      if (!localeKeepsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
+        std::setlocale(LC_CTYPE, "");
       terminal.emplace(display);
       ScreenSink sink(display);
       TerminalSource source(*terminal);
