@@ -1,11 +1,9 @@
 // Reading numeric fields and typed entries, and the run-time errors of those that are no numbers.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
-#include <system_error>
 
 #include "records/cp866.hpp"
 #include "records/editing.hpp"
@@ -169,17 +167,10 @@ NumberReading<float> realValue(const RealText& text, std::string_view field, int
     r.value = zero;
     return r;
   }
-  // Digits and a power of ten, no decimal point, converted with one correct rounding and no
-  // locale. Out of range is either beyond the largest real or below half the smallest.
-  std::string digits = text.mantissa;
-  digits += 'e';
-  char exponent[24];
-  digits.append(exponent, std::to_chars(exponent, exponent + sizeof exponent, scale).ptr);
-  float v = 0;
-  if (std::from_chars(digits.data(), digits.data() + digits.size(), v).ec != std::errc{}) {
-    if (magnitudeExponent > 0) return faultAt<float>(NumberFault::tooLarge, field, 0);
-    v = 0;
-  }
+  // Digits and a power of ten, no decimal point: the text means the same in every locale.
+  const std::string digits = text.mantissa + 'e' + std::to_string(scale);
+  const float v = std::strtof(digits.c_str(), nullptr);
+  if (std::isinf(v)) return faultAt<float>(NumberFault::tooLarge, field, 0);
   r.value = text.negative ? -v : v;
   return r;
 }
