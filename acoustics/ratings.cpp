@@ -99,7 +99,7 @@ constexpr float levelLimit = 1000.0f;
 
 /// A level within ±1000 dB; not a number counts as the lowest.
 double ratedLevel(float level) {
-  if (std::isnan(level)) return -levelLimit;
+  if (std::isnan(level)) return -static_cast<double>(levelLimit);
   return static_cast<double>(std::clamp(level, -levelLimit, levelLimit));
 }
 
