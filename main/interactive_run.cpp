@@ -169,7 +169,7 @@ int runInteractive() {
       commands.handOver = [&terminal](const std::function<void()>& run) {
         terminal->handOver(run);
       };
-      Program program{display, console, commands, installedCatalogue()};
+      Program program{display, console, commands, InstalledCatalogue(installedCatalogue)};
       runToTheEnd(program);
       terminal.reset();
       // The run's last screen goes with the terminal session; the stop message stays on the
@@ -181,7 +181,7 @@ int runInteractive() {
       StreamSink sink(output);
       StreamSource source(sink);
       Console console(sink, source);
-      Program program{display, console, systemCommands(), installedCatalogue()};
+      Program program{display, console, systemCommands(), InstalledCatalogue(installedCatalogue)};
       runToTheEnd(program);
       sink.flush();
     }
