@@ -1,5 +1,6 @@
 // Paths as text, taken apart and joined here: the program needs no more of a path than this,
-// and without a path library it starts without one's static state.
+// and the C++ library's paths would bring its streams and locales into the program, most of its
+// size and work at every start.
 #include "main/installed_files.hpp"
 
 #include <sys/stat.h>

@@ -156,7 +156,7 @@ constexpr Utf8Bytes utf8BytesOf(char32_t c) {
 }
 
 /// The UTF-8 form of every code page 866 byte's glyph (all of them in the Basic Multilingual
-/// Plane), for conversions a table lookup per byte does.
+/// Plane): a conversion takes one entry per byte.
 inline constexpr std::array<Utf8Bytes, 256> cp866Utf8 = [] {
   std::array<Utf8Bytes, 256> t{};
   for (std::size_t b = 0; b < t.size(); ++b) t[b] = utf8BytesOf(cp866Unicode[b]);
