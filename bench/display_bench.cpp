@@ -281,17 +281,22 @@ void sixelBand(benchmark::State& state) {
 }
 BENCHMARK(sixelBand)->Unit(benchmark::kMillisecond);
 
-// The whole chart through the kitty protocol as it is sent: 640 x 480, the terminal scales it.
+// The whole chart through the kitty protocol as it is sent, scaled to 8 x 16 pixel cells.
 void kitty(benchmark::State& state) {
   const DisplayFacility d = chart();
-  measure(state, [&] { return kittyImage(d.framebuffer(), 0, graphicsModeRows, 1, 0); });
+  measure(state, [&] {
+    return kittyImage(scaleCellRows(d.framebuffer(), 0, graphicsModeRows, CellSize{}),
+                      screenColumns, graphicsModeRows, 1, 0);
+  });
   weigh(state, static_cast<std::size_t>(state.counters["bytes"]), scaledChart(CellSize{}));
 }
 BENCHMARK(kitty)->Unit(benchmark::kMillisecond);
 
 void kittyRow(benchmark::State& state) {
   const DisplayFacility d = chart();
-  measure(state, [&] { return kittyImage(d.framebuffer(), 29, 1, 129, 1); });
+  measure(state, [&] {
+    return kittyImage(scaleCellRows(d.framebuffer(), 29, 1, CellSize{}), screenColumns, 1, 129, 1);
+  });
 }
 BENCHMARK(kittyRow)->Unit(benchmark::kMillisecond);
 

@@ -51,10 +51,22 @@ int measure(int argc, char** argv) {
   // loading of that library alone takes.
   std::vector<std::string> sharedFloor = floor;
   sharedFloor[0] = ORMA_FLOOR_SHARED;
-  const std::vector<std::string>* subjects[] = {&program, &floor, &sharedFloor};
-  const Rounds rounds = measuredRounds(
-      {"program", "floor (static C)", "floor, shared C library"}, runCount(argc, argv, 400),
-      [&](std::size_t s) { return runOnce(*subjects[s], dir, "/dev/null"); });
+  std::vector<const std::vector<std::string>*> subjects = {&program, &floor, &sharedFloor};
+  std::vector<std::string> names = {"program", "floor (static C)", "floor, shared C library"};
+#ifdef ORMA_FULLY_STATIC
+  // The same program with the C library linked in too, which is not shipped; it must write
+  // what the program writes.
+  const std::vector<std::string> fullyStatic = {ORMA_FULLY_STATIC};
+  runOnce(fullyStatic, dir, (dir / "static.out").string());
+  if (readWhole(dir / "static.out") != readWhole(dir / "expected.out") ||
+      readWhole(dir / "RES") != readWhole(dir / "expected.RES"))
+    throw std::runtime_error("the fully static program does not write what the program writes");
+  subjects.push_back(&fullyStatic);
+  names.emplace_back("program, C library linked in");
+#endif
+  const Rounds rounds = measuredRounds(names, runCount(argc, argv, 400), [&](std::size_t s) {
+    return runOnce(*subjects[s], dir, "/dev/null");
+  });
   std::printf("program %s\n", program[0].c_str());
   std::printf("output %zu bytes, RES %zu bytes\n", readWhole(dir / "expected.out").size(),
               readWhole(dir / "expected.RES").size());
@@ -62,6 +74,7 @@ int measure(int argc, char** argv) {
   printRatio(rounds, 0, 1, 1.5);
   printRatio(rounds, 2, 1);
   printRatio(rounds, 0, 2);
+  if (subjects.size() > 3) printRatio(rounds, 3, 1);
   return 0;
 }
 

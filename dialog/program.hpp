@@ -9,6 +9,7 @@
 #include "acoustics/acoustics.hpp"
 #include "dialog/pause.hpp"
 #include "display/display_facility.hpp"
+#include "records/catalogue.hpp"
 #include "records/records.hpp"
 
 namespace orma {
@@ -23,7 +24,7 @@ struct Program {
   Console& console;
   CommandHost commands{};
   /// The catalogue installed with the program, named when "DAT1" is missing.
-  std::string installedCatalogue{};
+  InstalledCatalogue installedCatalogue{};
 
   MaterialCatalog catalog{};
   WallInput wall{};

@@ -41,7 +41,7 @@ void DisplayFacility::enterTextMode() {
   textColour_ = startTextColour;
   background_ = startBackground;
   clearFill_ = Cell{' ', startTextColour, startBackground};
-  cells_ = TextScreen(textModeRows, screenColumns, clearFill_);
+  cells_.reset(textModeRows, screenColumns, clearFill_);
   window_ = wholeScreen();
   row_ = column_ = 1;
 }
@@ -56,7 +56,7 @@ Cell DisplayFacility::textCell(std::uint8_t code) const {
 
 void DisplayFacility::clearScreen() {
   clearFill_ = textCell(' ');
-  cells_ = TextScreen(cells_.rows(), cells_.columns(), clearFill_);
+  cells_.reset(cells_.rows(), cells_.columns(), clearFill_);
   if (graphics_) fillPicture(clearFill_.background);
   row_ = column_ = 1;
 }
@@ -94,7 +94,7 @@ void DisplayFacility::setScreenMode(int mode) {
     graphics_ = true;
     background_ = paletteIndex(Colour::black);
     clearFill_ = graphicsConsoleBlank;
-    cells_ = TextScreen(graphicsModeRows, screenColumns, graphicsConsoleBlank);
+    cells_.reset(graphicsModeRows, screenColumns, graphicsConsoleBlank);
     if (picture_)
       fillPicture(paletteIndex(Colour::black));
     else if (pixels_ == Pixels::kept)
@@ -187,9 +187,10 @@ void DisplayFacility::putCell(int row, int column, Cell cell) {
 }
 
 void DisplayFacility::scrollUp(const Window& area, Cell fill) {
+  const auto columns = static_cast<std::size_t>(area.right - area.left + 1);
   for (int r = area.top; r < area.bottom; ++r)
-    for (int c = area.left; c <= area.right; ++c) cells_.at(r, c) = cells_.at(r + 1, c);
-  for (int c = area.left; c <= area.right; ++c) cells_.at(area.bottom, c) = fill;
+    std::copy_n(&cells_.at(r + 1, area.left), columns, &cells_.at(r, area.left));
+  std::fill_n(&cells_.at(area.bottom, area.left), columns, fill);
   if (!graphics_ || !picture_) return;
   // The pixels of the area move up one text row, span by span; the row that comes in is blank.
   const int x0 = glyphWidth * (area.left - 1), x1 = glyphWidth * area.right;

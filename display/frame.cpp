@@ -212,8 +212,7 @@ TerminalGrid consoleUnderPicture(const DisplayFacility& screen, const FrameLayou
   for (int r = 1; r <= blank.rows(); ++r)
     for (int c = 1; c <= blank.columns(); ++c)
       blank.at(r, c) = {U' ', paletteIndex(Colour::white), paletteIndex(Colour::black)};
-  return stacked(blank,
-                 gridRows(terminalCells(screen.cells()), chartCellRows + 1, graphicsModeRows));
+  return stacked(blank, terminalCells(screen.cells(), chartCellRows + 1, graphicsModeRows));
 }
 
 TerminalGrid brailleGrid(const DisplayFacility& screen, const FrameLayout& layout) {
@@ -302,7 +301,7 @@ FrameUpdate paintFrame(ShownFrame shown, const DisplayFacility& screen,
   if (wanted == Kind::text) {
     const int rows = std::min(terminal.rows, textModeRows);
     paintGrid(bytes, shown,
-              gridRows(terminalCells(screen.cells()), layout.firstRow + 1, layout.firstRow + rows),
+              terminalCells(screen.cells(), layout.firstRow + 1, layout.firstRow + rows),
               terminal.depth);
   } else if (wanted == Kind::braille) {
     paintGrid(bytes, shown, brailleGrid(screen, layout), terminal.depth);

@@ -76,8 +76,10 @@ void coloursIn(const std::uint8_t* pixels, std::size_t count, bool* seen) {
 
 // Band by band: each colour found in the band's six pixel rows is sent as one run-length coded
 // pass of six-bit columns (the rows holding the colour there), the passes joined by graphics
-// carriage returns. Every pixel belongs to one pass, so their order does not matter. The colour
-// registers, of the colours found, go before the bands.
+// carriage returns. Every pixel belongs to one pass, so their order does not matter: it runs up
+// the palette in one band and down in the next, so that a band mostly begins in the colour the
+// one before ended in, which stays selected and is not named again. The colour registers, of
+// the colours found, go before the bands.
 //
 // Black sent as the background has no passes, but its register is still defined, as colour 0:
 // a terminal that fills an image's area with the background (register 0) before drawing it
@@ -89,14 +91,17 @@ std::string encodeSixel(const IndexedImage& image, SixelBlack black) {
   std::vector<std::uint8_t> bits(width);
   std::string bands;
   unsigned used = 0;  // bit c: colour c is in the image
+  int selected = -1;  // the colour register the passes draw in
   for (int top = 0; top < image.height; top += sixelRows) {
     if (top > 0) bands += '-';
     const int rows = std::min(sixelRows, image.height - top);
     const std::uint8_t* band = image.pixels.data() + static_cast<std::size_t>(top) * width;
     bool seen[colours] = {};
     coloursIn(band, static_cast<std::size_t>(rows) * width, seen);
+    const bool upwards = top / sixelRows % 2 == 0;
     bool firstPass = true;
-    for (int c = 0; c < colours; ++c) {
+    for (int k = 0; k < colours; ++k) {
+      const int c = upwards ? k : colours - 1 - k;
       if (!seen[c]) continue;
       used |= 1u << c;
       if ((passes >> c & 1) == 0) continue;
@@ -110,8 +115,11 @@ std::string encodeSixel(const IndexedImage& image, SixelBlack black) {
       }
       if (!firstPass) bands += '$';
       firstPass = false;
-      bands += '#';
-      appendNumber(bands, c);
+      if (c != selected) {
+        bands += '#';
+        appendNumber(bands, c);
+        selected = c;
+      }
       appendColourRow(bands, bits.data(), image.width);
     }
   }

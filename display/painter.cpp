@@ -1,5 +1,6 @@
 #include "display/painter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -108,12 +109,18 @@ ColourDepth colourDepthFor(const char* colorterm) {
 }
 
 TerminalGrid terminalCells(const TextScreen& screen) {
-  TerminalGrid grid(screen.rows(), screen.columns());
-  for (int r = 1; r <= screen.rows(); ++r)
-    for (int c = 1; c <= screen.columns(); ++c) {
-      const Cell& cell = screen.at(r, c);
-      grid.at(r, c) = {cp866Unicode[cell.code], cell.foreground, cell.background};
-    }
+  return terminalCells(screen, 1, screen.rows());
+}
+
+TerminalGrid terminalCells(const TextScreen& screen, int first, int last) {
+  const int columns = screen.columns();
+  TerminalGrid grid(last - first + 1, columns);
+  for (int r = first; r <= last; ++r) {
+    const Cell* from = &screen.at(r, 1);
+    TerminalCell* to = &grid.at(r - first + 1, 1);
+    for (int c = 0; c < columns; ++c)
+      to[c] = {cp866Unicode[from[c].code], from[c].foreground, from[c].background};
+  }
   return grid;
 }
 
@@ -167,31 +174,36 @@ void paintCells(std::string& out, const TerminalGrid* shown, const TerminalGrid&
                 ColourDepth depth, PaintState& state) {
   const bool all =
       shown == nullptr || shown->rows() != wanted.rows() || shown->columns() != wanted.columns();
+  if (all) out.reserve(out.size() + 3 * static_cast<std::size_t>(wanted.rows() * wanted.columns()));
+  const int columns = wanted.columns();
   for (int r = 1; r <= wanted.rows(); ++r) {
-    for (int c = 1; c <= wanted.columns(); ++c) {
-      const TerminalCell& cell = wanted.at(r, c);
-      if (!all && shown->at(r, c) == cell) continue;
+    const TerminalCell* row = &wanted.at(r, 1);
+    const TerminalCell* before = all ? nullptr : &shown->at(r, 1);
+    if (!all && std::equal(row, row + columns, before)) continue;
+    for (int c = 1; c <= columns; ++c) {
+      const TerminalCell& cell = row[c - 1];
+      if (!all && before[c - 1] == cell) continue;
       // A short gap of unchanged cells in the current colours is cheaper to write again than
       // to jump over.
       if (state.row == r && state.column >= 1 && state.column < c) {
         int bytes = 0;
         bool same = true;
         for (int g = state.column; g < c && same; ++g) {
-          const TerminalCell& gap = wanted.at(r, g);
+          const TerminalCell& gap = row[g - 1];
           same =
               foregroundFor(gap, state) == state.foreground && gap.background == state.background;
           bytes += utf8Length(gap.character);
         }
         if (same && bytes <= 3 + digits(c)) {
-          for (int g = state.column; g < c; ++g) appendUtf8(out, wanted.at(r, g).character);
+          for (int g = state.column; g < c; ++g) appendUtf8(out, row[g - 1].character);
           state.column = c;
         }
       }
-      moveCursor(out, r, c, state);
+      if (state.row != r || state.column != c) moveCursor(out, r, c, state);
       selectColours(out, foregroundFor(cell, state), cell.background, depth, state);
       appendUtf8(out, cell.character);
       // After the last column the cursor waits to wrap (or stands beyond the grid): unknown.
-      if (c == wanted.columns())
+      if (c == columns)
         state.row = 0;
       else
         ++state.column;

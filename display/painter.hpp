@@ -72,6 +72,8 @@ class TerminalGrid {
 /// The cells of a text screen as the terminal shows them: every code page 866 byte as its PC
 /// glyph (code 0 a blank), so no byte of the screen is ever a control character.
 TerminalGrid terminalCells(const TextScreen& screen);
+/// The same of the screen's rows first..last (from 1) alone.
+TerminalGrid terminalCells(const TextScreen& screen, int first, int last);
 
 /// The rows first..last (from 1) of a grid, as a grid of their own.
 TerminalGrid gridRows(const TerminalGrid& grid, int first, int last);

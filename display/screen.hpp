@@ -1,7 +1,9 @@
 // The screen as a value: text cells and a framebuffer of palette indices. No I/O.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,6 +55,19 @@ class TextScreen {
  public:
   explicit TextScreen(int rows = textModeRows, int columns = screenColumns, Cell fill = {})
       : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns), fill) {}
+
+  /// Makes it `rows` x `columns` cells of `fill`, in the memory it has where that suffices.
+  void reset(int rows, int columns, Cell fill) {
+    rows_ = rows;
+    columns_ = columns;
+    const auto count = static_cast<std::size_t>(rows * columns);
+    cells_.resize(count, fill);
+    if (count == 0) return;
+    // One cell, then ever longer copies of what is filled (the cells are three bytes each).
+    cells_[0] = fill;
+    for (std::size_t done = 1; done < count; done *= 2)
+      std::copy_n(cells_.data(), std::min(done, count - done), cells_.data() + done);
+  }
 
   int rows() const { return rows_; }
   int columns() const { return columns_; }

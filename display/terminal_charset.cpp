@@ -63,7 +63,34 @@ bool keepsUtf8(std::string_view codeset) {
          codeset == "ANSI_X3.4-1968";
 }
 
+// A set's name as the C library compares them: letters and digits only, in lower case.
+std::string normalCodeset(std::string_view name) {
+  std::string normal;
+  for (const char c : name) {
+    if (c >= 'A' && c <= 'Z')
+      normal += static_cast<char>(c - 'A' + 'a');
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+      normal += c;
+  }
+  return normal;
+}
+
 }  // namespace
+
+bool localeKeepsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name = "C";
+  for (const char* set : {lcAll, lcCtype, lang})
+    if (set != nullptr && *set != '\0') {
+      name = set;
+      break;
+    }
+  if (name == "C" || name == "POSIX") return true;
+  // language[_territory][.set][@modifier]
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view set = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  return normalCodeset(set) == "utf8";
+}
 
 char standIn(char32_t c) {
   if (c >= boxFirst && c <= boxLast) return horizontalOnly(c) ? '-' : verticalOnly(c) ? '|' : '+';

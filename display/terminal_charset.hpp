@@ -35,6 +35,12 @@ class TerminalCharset {
   std::unique_ptr<Converter> converter_;
 };
 
+/// Whether the locale the environment names for characters (LC_ALL, else LC_CTYPE, else LANG,
+/// the first that is set and not empty) leaves the terminal in UTF-8 without being loaded: the
+/// C or POSIX locale, none, or one whose name gives UTF-8 as its set. Such a locale means
+/// UTF-8 whether it is installed or not, for one that is not leaves the C locale.
+bool localeKeepsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
 /// The stand-in of a character that a terminal's set lacks: for box drawing, blocks, shades
 /// and braille a look-alike of ASCII; 0 for any other character.
 char standIn(char32_t character);

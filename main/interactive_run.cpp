@@ -4,6 +4,7 @@
 
 #include <langinfo.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -155,6 +156,11 @@ int runInteractive() {
   int stopSignal = 0;
   try {
     if (onTerminal) {
+      // The terminal's character set is the locale's; everything else keeps the C locale.
+      // Stream mode, whose bytes are UTF-8 whatever the locale, does not load it, nor does a
+      // terminal whose locale means UTF-8 by its name alone.
+      if (!localeKeepsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
+        std::setlocale(LC_CTYPE, "");
       terminal.emplace(display);
       ScreenSink sink(display);
       TerminalSource source(*terminal);
@@ -163,7 +169,7 @@ int runInteractive() {
       commands.handOver = [&terminal](const std::function<void()>& run) {
         terminal->handOver(run);
       };
-      Program program{display, console, commands, installedCatalogue().string()};
+      Program program{display, console, commands, InstalledCatalogue(installedCatalogue)};
       runToTheEnd(program);
       terminal.reset();
       // The run's last screen goes with the terminal session; the stop message stays on the
@@ -175,7 +181,7 @@ int runInteractive() {
       StreamSink sink(output);
       StreamSource source(sink);
       Console console(sink, source);
-      Program program{display, console, systemCommands(), installedCatalogue().string()};
+      Program program{display, console, systemCommands(), InstalledCatalogue(installedCatalogue)};
       runToTheEnd(program);
       sink.flush();
     }

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +29,7 @@ void openClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   openClosedStandardDescriptors();
-  if (argc <= 1) {
-    // The terminal's character set is the locale's; everything else keeps the C locale.
-    std::setlocale(LC_CTYPE, "");
-    return orma::runInteractive();
-  }
+  if (argc <= 1) return orma::runInteractive();
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   return orma::runCommandLine(arguments);
 }

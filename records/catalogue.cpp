@@ -95,7 +95,7 @@ TextFile catalogueInMemory(std::string_view name, std::string bytes) {
 
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause,
-                         std::string_view installedCatalogue) {
+                         const InstalledCatalogue& installedCatalogue) {
   const bool existed = fileExists(catalogueFile);
   TextFile file = openCatalogue(catalogueFile);
   try {
@@ -105,7 +105,7 @@ void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
     // Created just now, the file is empty: its first line is the first read that fails.
     if (existed || e.failure() != Failure::endOfFile) throw;
     throw RunTimeError(Failure::endOfFile, "READ", catalogueFile,
-                       missingCatalogueReason(installedCatalogue));
+                       missingCatalogueReason(installedCatalogue.path()));
   }
 }
 

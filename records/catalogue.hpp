@@ -3,7 +3,9 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "acoustics/acoustics.hpp"
 #include "records/records.hpp"
@@ -21,6 +23,22 @@ TextFile openCatalogue(std::string_view name);
 /// The same over the bytes of a file held in memory.
 TextFile catalogueInMemory(std::string_view name, std::string bytes);
 
+/// Where the catalogue installed with the program lies: a path given, or a way to find it that
+/// is taken only when the path is asked for (a run whose "DAT1" is there never needs it).
+class InstalledCatalogue {
+ public:
+  InstalledCatalogue() = default;
+  InstalledCatalogue(const char* path) : path_(path) {}
+  InstalledCatalogue(std::string path) : path_(std::move(path)) {}
+  explicit InstalledCatalogue(std::function<std::string()> find) : find_(std::move(find)) {}
+
+  std::string path() const { return find_ ? find_() : path_; }
+
+ private:
+  std::string path_;
+  std::function<std::string()> find_;
+};
+
 /// Reads "DAT1" and shows it as table 1: the 7 header lines (their first 75 characters), then
 /// the 14 material lines, each stored under the number read from its own line and shown as one
 /// table row, then the pause prompt. A line whose number names no entry is shown and stored
@@ -29,7 +47,7 @@ TextFile catalogueInMemory(std::string_view name, std::string bytes);
 /// reason that says so and names `installedCatalogue`, the catalogue to copy.
 void loadMaterialCatalog(Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause,
-                         std::string_view installedCatalogue = {});
+                         const InstalledCatalogue& installedCatalogue = {});
 /// The same from a catalogue channel already open, which is left open.
 void loadMaterialCatalog(TextFile& file, Console& console, MaterialCatalog& catalog,
                          const std::function<void(std::string_view text)>& pause);

@@ -16,17 +16,19 @@ constexpr std::string_view console = "CON";
 
 void Console::writeRecord(std::string_view record) {
   const char control = record.empty() ? ' ' : record.front();
-  std::string out;
+  std::string_view before;
   switch (control) {
-    case '0': out = lineOpen_ ? "\r\n\r\n" : "\r\n"; break;
-    case '1': out = "\r\n\f\b \r"; break;
-    case '+': out = "\r"; break;
+    case '0': before = lineOpen_ ? "\r\n\r\n" : "\r\n"; break;
+    case '1': before = "\r\n\f\b \r"; break;
+    case '+': before = "\r"; break;
     default:
-      if (lineOpen_) out = lineEnd;
+      if (lineOpen_) before = lineEnd;
       break;
   }
-  if (!record.empty()) out += record.substr(1);
-  if (!out.empty()) out_.write(out);
+  // Built where the last record was, so that no record needs memory of its own.
+  shown_.assign(before);
+  if (!record.empty()) shown_.append(record.substr(1));
+  if (!shown_.empty()) out_.write(shown_);
   lineOpen_ = true;
 }
 

@@ -143,11 +143,34 @@ inline void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
+/// The UTF-8 form of one character of the Basic Multilingual Plane: its 1 to 3 bytes, and in
+/// the last of four bytes their count.
+using Utf8Bytes = std::array<char, 4>;
+
+constexpr Utf8Bytes utf8BytesOf(char32_t c) {
+  if (c < 0x80) return {static_cast<char>(c), 0, 0, 1};
+  if (c < 0x800)
+    return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0, 2};
+  return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F)), 3};
+}
+
+/// The UTF-8 form of every code page 866 byte's glyph (all of them in the Basic Multilingual
+/// Plane): a conversion takes one entry per byte.
+inline constexpr std::array<Utf8Bytes, 256> cp866Utf8 = [] {
+  std::array<Utf8Bytes, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b) t[b] = utf8BytesOf(cp866Unicode[b]);
+  return t;
+}();
+
 /// UTF-8 of code page 866 text, every byte as its glyph (no control characters).
 inline std::string utf8FromCp866(std::string_view cp866) {
   std::string out;
-  out.reserve(cp866.size() * 2);
-  for (const char ch : cp866) appendUtf8(out, cp866Unicode[static_cast<unsigned char>(ch)]);
+  out.reserve(cp866.size() * 3);
+  for (const char ch : cp866) {
+    const Utf8Bytes& bytes = cp866Utf8[static_cast<unsigned char>(ch)];
+    out.append(bytes.data(), static_cast<std::size_t>(bytes[3]));
+  }
   return out;
 }
 

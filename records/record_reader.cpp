@@ -34,6 +34,7 @@ void RecordReader::followLayout() {
 }
 
 const LayoutItem& RecordReader::nextValueItem() {
+  if (repeatLeft_ > 0) return layout_[item_];  // more fields of the item read last
   followLayout();
   if (item_ == layout_.size()) {
     // More targets than value items: the next line, from the first item again.
@@ -52,14 +53,17 @@ void RecordReader::consumeRepetition() {
 }
 
 std::string_view RecordReader::readField(int width, bool numeric, long& startColumn) {
-  field_.clear();
   startColumn = channel_.column() + 1;
+  if (width <= 0) return {};
+  if (field_.size() < static_cast<std::size_t>(width))
+    field_.resize(static_cast<std::size_t>(width));
+  std::size_t taken = 0;
   for (int k = 0; k < width && !channel_.atLineEnd(); ++k) {
     const char c = channel_.take();
     if (numeric && c == ',') break;  // a comma ends a numeric field early
-    field_ += c;
+    field_[taken++] = c;
   }
-  return field_;
+  return {field_.data(), taken};
 }
 
 template <class T>
@@ -90,15 +94,12 @@ void RecordReader::read(std::span<char> target) {
   const std::size_t length = target.size();
   const std::size_t width = item.width == 0 ? length : static_cast<std::size_t>(item.width);
   long column = 0;
-  readField(static_cast<int>(width), false, column);
-  // Where the line ends inside the field, the missing characters are blanks.
-  field_.resize(width, ' ');
-  if (width >= length) {
-    std::copy(field_.end() - static_cast<std::ptrdiff_t>(length), field_.end(), target.begin());
-  } else {
-    std::copy(field_.begin(), field_.end(), target.begin());
-    std::fill(target.begin() + static_cast<std::ptrdiff_t>(width), target.end(), ' ');
-  }
+  const std::string_view field = readField(static_cast<int>(width), false, column);
+  // The variable takes the field's last `length` characters, or all of it and blanks after;
+  // where the line ends inside the field, the missing characters are blanks too.
+  const std::size_t first = width >= length ? width - length : 0;
+  for (std::size_t i = 0; i < length; ++i)
+    target[i] = first + i < field.size() ? field[first + i] : ' ';
   consumeRepetition();
 }
 

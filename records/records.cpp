@@ -18,26 +18,26 @@ RunTimeError::RunTimeError(Failure failure, std::string_view operation, std::str
 namespace {
 
 // One record being put together: skipped columns become blanks only when something follows.
+// The record is built in a buffer kept from record to record, so that a field costs a copy.
 class RecordBuilder {
  public:
+  explicit RecordBuilder(std::size_t records) { records_.reserve(records); }
   void skip(int columns) { pendingBlanks_ += static_cast<std::size_t>(columns); }
   // A field of `width` columns written in place by `edit`.
   template <class Edit>
   void field(int width, Edit&& edit) {
     if (width <= 0) return;
     placeBlanks();
-    const std::size_t at = current_.size();
-    current_.resize(at + static_cast<std::size_t>(width));
-    edit(current_.data() + at);
+    edit(take(static_cast<std::size_t>(width)));
   }
   void text(std::string_view s) {
     if (s.empty()) return;
     placeBlanks();
-    current_ += s;
+    std::copy(s.begin(), s.end(), take(s.size()));
   }
   void endRecord() {
-    records_.push_back(std::move(current_));
-    current_.clear();
+    records_.emplace_back(buffer_.data(), used_);
+    used_ = 0;
     pendingBlanks_ = 0;
   }
   std::vector<std::string> finish() {
@@ -46,12 +46,21 @@ class RecordBuilder {
   }
 
  private:
+  // The next `count` bytes of the record, to be written.
+  char* take(std::size_t count) {
+    if (used_ + count > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), used_ + count));
+    char* at = buffer_.data() + used_;
+    used_ += count;
+    return at;
+  }
   void placeBlanks() {
-    current_.append(pendingBlanks_, ' ');
+    if (pendingBlanks_ == 0) return;
+    std::fill_n(take(pendingBlanks_), pendingBlanks_, ' ');
     pendingBlanks_ = 0;
   }
   std::vector<std::string> records_;
-  std::string current_;
+  std::string buffer_ = std::string(128, ' ');
+  std::size_t used_ = 0;
   std::size_t pendingBlanks_ = 0;
 };
 
@@ -101,7 +110,11 @@ void writeValue(RecordBuilder& record, const LayoutItem& item, const Value& valu
 std::vector<std::string> formatRecords(const RecordLayout& format, std::span<const Value> values) {
   if (!values.empty() && !format.hasValueItems())
     throw std::logic_error("values were given to a layout without value items");
-  RecordBuilder record;
+  // One record per slash and one more, unless more values than value items start it again.
+  RecordBuilder record(1 +
+                       static_cast<std::size_t>(std::count_if(
+                           format.items().begin(), format.items().end(),
+                           [](const LayoutItem& item) { return item.kind == ItemKind::slash; })));
   std::size_t next = 0;
   for (std::size_t i = 0;; ++i) {
     if (i == format.size()) {

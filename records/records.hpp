@@ -95,6 +95,7 @@ class Console {
   ConsoleSink& out_;
   ConsoleSource& in_;
   bool lineOpen_ = false;
+  std::string shown_;  // the bytes of the record being shown
 };
 
 /// Writes the records of one layout to the console.

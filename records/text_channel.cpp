@@ -113,11 +113,12 @@ bool TextChannel::fill(std::size_t bytes) {
       input_.erase(0, readPos_);
       readPos_ = 0;
     }
-    const std::size_t kept = input_.size();
-    input_.resize(kept + readChunk);
-    const ssize_t n = ::read(fd_.get(), input_.data() + kept, readChunk);
+    // Read into a buffer of its own, which is never cleared, so that a short file touches only
+    // the memory its bytes take.
+    char chunk[readChunk];
+    const ssize_t n = ::read(fd_.get(), chunk, sizeof chunk);
     const int error = errno;
-    input_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n > 0) input_.append(chunk, static_cast<std::size_t>(n));
     if (n < 0) {
       if (error == EINTR) continue;
       throw RunTimeError(Failure::endOfFile, "READ", name_,
@@ -133,14 +134,9 @@ int TextChannel::peek(std::size_t ahead) {
   return static_cast<unsigned char>(input_[readPos_ + ahead]);
 }
 
-bool TextChannel::atLineEnd() {
+bool TextChannel::atLineEndReading() {
   const int c = peek();
   return c < 0 || c == '\n' || (c == '\r' && peek(1) == '\n');
-}
-
-char TextChannel::take() {
-  ++column_;
-  return input_[readPos_++];
 }
 
 void TextChannel::skipRestOfLine() {

@@ -66,9 +66,19 @@ class TextChannel {
   // Reading: a line ends at LF or CR LF, and the end of the file ends the last line.
   /// Starts the next line; RunTimeError F6501 past the last one.
   void beginLine();
-  bool atLineEnd();
+  bool atLineEnd() {
+    // Two bytes held answer it without reading on: the common case, inline.
+    if (input_.size() - readPos_ >= 2) {
+      const char c = input_[readPos_];
+      return c == '\n' || (c == '\r' && input_[readPos_ + 1] == '\n');
+    }
+    return atLineEndReading();
+  }
   /// The next character of the current line (not at its end).
-  char take();
+  char take() {
+    ++column_;
+    return input_[readPos_++];
+  }
   void skipRestOfLine();
   /// The bytes of the next `count` lines as they stand, line ends included; fewer at the end of
   /// the file. Reading goes on after them. A channel that cannot be read fails as beginLine.
@@ -79,6 +89,7 @@ class TextChannel {
 
  private:
   bool fill(std::size_t bytes);
+  bool atLineEndReading();
   void refuseUnlessReadable() const;
   int peek(std::size_t ahead = 0);
   void startWriting();

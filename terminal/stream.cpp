@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,14 @@ namespace orma {
 namespace {
 
 constexpr std::size_t flushSize = 1 << 16;
+
+// Every byte's UTF-8 on standard output: its glyph, but CR, LF, FF and BS as they are.
+constexpr std::array<Utf8Bytes, 256> streamUtf8 = [] {
+  std::array<Utf8Bytes, 256> t = cp866Utf8;
+  for (const char control : {'\r', '\n', '\f', '\b'})
+    t[static_cast<unsigned char>(control)] = utf8BytesOf(static_cast<char32_t>(control));
+  return t;
+}();
 
 // The output that exit() sends the rest of: standard output is one, so is its StreamOutput.
 StreamOutput* openOutput = nullptr;
@@ -85,15 +94,16 @@ StreamOutput::~StreamOutput() {
 }
 
 void StreamOutput::write(std::string_view cp866) {
+  // Each byte takes at most three bytes of UTF-8, written four at a time from the table.
+  const std::size_t start = pending_.size();
+  pending_.resize(start + 3 * cp866.size() + 1);
+  char* out = pending_.data() + start;
   for (const char ch : cp866) {
-    switch (ch) {
-      case '\r':
-      case '\n':
-      case '\f':
-      case '\b': pending_ += ch; break;
-      default: appendUtf8(pending_, cp866Unicode[static_cast<unsigned char>(ch)]);
-    }
+    const Utf8Bytes& bytes = streamUtf8[static_cast<unsigned char>(ch)];
+    std::memcpy(out, bytes.data(), bytes.size());
+    out += bytes[3];
   }
+  pending_.resize(static_cast<std::size_t>(out - pending_.data()));
   if (pending_.size() >= flushSize) flush();
 }
 

@@ -2,7 +2,9 @@
 #include "display/terminal_charset.hpp"
 
 #include <gtest/gtest.h>
+#include <langinfo.h>
 
+#include <clocale>
 #include <string>
 
 namespace orma {
@@ -14,6 +16,45 @@ TEST(TerminalCharset, KeepsUtf8WhereTheLocaleDoesOrSaysNothing) {
     const TerminalCharset charset(codeset);
     EXPECT_TRUE(charset.utf8());
     EXPECT_EQ(charset.encode("\x1b[1;5HПРОГРАММА ┌─┐ ▓ ⢸"), "\x1b[1;5HПРОГРАММА ┌─┐ ▓ ⢸");
+  }
+}
+
+TEST(TerminalCharset, LocalesNamedForUtf8NeedNoLoading) {
+  const struct {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool keepsUtf8;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, true},  // nothing set: the C locale
+      {"", "", "", true},
+      {nullptr, nullptr, "C", true},
+      {nullptr, nullptr, "POSIX", true},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "ru_RU.utf8", true},
+      {nullptr, nullptr, "de_DE.Utf-8@euro", true},
+      {nullptr, nullptr, "ru_RU.KOI8-R", false},
+      {nullptr, nullptr, "ru_RU", false},  // its set is whatever the locale has
+      {nullptr, nullptr, "russian", false},
+      {nullptr, nullptr, "xx.utf8x", false},
+      {nullptr, "ru_RU.CP1251", "C.UTF-8", false},  // LC_CTYPE before LANG
+      {"C", "ru_RU.CP1251", "ru_RU.CP1251", true},  // LC_ALL before both
+      {"", "en_US.UTF-8", "ru_RU.CP1251", true},    // an empty one counts as not set
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << (c.lcAll ? c.lcAll : "-") << ' ' << (c.lcCtype ? c.lcCtype : "-") << ' '
+                 << (c.lang ? c.lang : "-"));
+    EXPECT_EQ(localeKeepsUtf8(c.lcAll, c.lcCtype, c.lang), c.keepsUtf8);
+  }
+  // What loading the locale would have given: UTF-8 kept, installed or not.
+  for (const char* name : {"C", "POSIX", "C.UTF-8", "en_US.UTF-8", "xx_YY.utf8"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(localeKeepsUtf8(nullptr, nullptr, name));
+    std::setlocale(LC_CTYPE, name);
+    EXPECT_TRUE(TerminalCharset(::nl_langinfo(CODESET)).utf8());
+    std::setlocale(LC_CTYPE, "C");
   }
 }
 

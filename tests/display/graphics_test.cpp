@@ -215,6 +215,23 @@ TEST(Sixel, BlackAsTheBackgroundIsNotDrawnButItsRegisterIsBlack) {
   EXPECT_EQ(d.palette.at(0), (std::array<int, 3>{0, 0, 0}));
 }
 
+TEST(Sixel, EachBandBeginsInTheColourTheOneBeforeEndedIn) {
+  // Grey and white columns through three bands: the passes run grey, white; white, grey; grey,
+  // white, so after the first band only the second pass of each names its colour.
+  IndexedImage image{5, 18, {}};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.pixels.push_back(static_cast<std::uint8_t>(x % 2 == 0 ? 7 : 15));
+  const std::string sixel = encodeSixel(image);
+  std::size_t selections = 0;  // '#' and a number not followed by a colour definition
+  for (std::size_t at = sixel.find('#'); at != std::string::npos; at = sixel.find('#', at + 1))
+    if (sixel[sixel.find_first_not_of("0123456789", at + 1)] != ';') ++selections;
+  EXPECT_EQ(selections, 4u);
+  const DecodedSixel d = decodeSixel(sixel);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) ASSERT_EQ(d.at(x, y), image.at(x, y)) << x << ',' << y;
+}
+
 TEST(Sixel, ThePaletteIsTheVgaColours) {
   const DecodedSixel d = decodeSixel(encodeSixel(randomImage(16, 16, 3)));
   for (int c = 0; c < 16; ++c) {

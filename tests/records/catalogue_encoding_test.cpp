@@ -49,6 +49,20 @@ TEST(CatalogueEncoding, Utf8IsValidUtf8WithACharacterBeyondAscii) {
   }
 }
 
+TEST(CatalogueEncoding, EveryCodePage866ByteBecomesTheUtf8OfItsGlyph) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string utf8 = utf8FromCp866(all);
+  std::size_t at = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    SCOPED_TRACE(b);
+    ASSERT_LT(at, utf8.size());
+    EXPECT_EQ(detail::decodeUtf8(utf8, at), cp866Unicode[b]);
+  }
+  EXPECT_EQ(at, utf8.size());
+  EXPECT_TRUE(isUtf8Text(utf8));
+}
+
 TEST(CatalogueEncoding, Utf8BecomesOneCodePage866BytePerCharacter) {
   struct Case {
     const char* what;

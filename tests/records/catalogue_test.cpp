@@ -428,6 +428,26 @@ TEST_F(CatalogueFile, OnlyTheLinesReadDecideTheEncoding) {
   EXPECT_EQ(nameOf(catalog[1]), name13("ЖЕЛЕЗОБЕТОН"));
 }
 
+TEST_F(CatalogueFile, TheInstalledCatalogueIsLookedForOnlyWhenDat1IsMissing) {
+  copyShippedCatalogue();
+  int looks = 0;
+  const InstalledCatalogue installed([&looks] {
+    ++looks;
+    return std::string("/usr/share/orma/DAT1");
+  });
+  Console console(sink, input);
+  loadMaterialCatalog(
+      console, catalog, [](std::string_view) {}, installed);
+  EXPECT_EQ(looks, 0);
+  std::filesystem::remove("DAT1");
+  const auto e = runTimeErrorOf([&] {
+    loadMaterialCatalog(
+        console, catalog, [](std::string_view) {}, installed);
+  });
+  EXPECT_EQ(looks, 1);
+  EXPECT_TRUE(e.reason.ends_with("cp /usr/share/orma/DAT1 DAT1")) << e.reason;
+}
+
 TEST_F(CatalogueFile, MissingCatalogueIsCreatedEmptyAndTheReasonNamesTheOneToCopy) {
   struct Case {
     std::string installed, copy;

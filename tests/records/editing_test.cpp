@@ -342,6 +342,11 @@ const RealFieldCase realFieldCases[] = {
     {"0.1", 0, 0.1f, NumberFault::none, 0},
     {"1E-50", 0, 0.0f, NumberFault::none, 0},
     {"3.4E38", 0, 3.4e38f, NumberFault::none, 0},
+    {"3.4028235E38", 0, 3.4028235e38f, NumberFault::none, 0},  // the largest real
+    {"3.5E38", 0, 0.0f, NumberFault::tooLarge, 0},
+    {"1E-40", 0, 1e-40f, NumberFault::none, 0},      // below the normal reals, still held
+    {"1.4E-45", 0, 1.4e-45f, NumberFault::none, 0},  // the smallest real
+    {"7E-46", 0, 0.0f, NumberFault::none, 0},        // nearer 0 than the smallest: 0
     {"1E39", 0, 0.0f, NumberFault::tooLarge, 0},
     {"1E999999999999999", 0, 0.0f, NumberFault::tooLarge, 0},
     {"1x", 0, 0.0f, NumberFault::badCharacter, 1},
