@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dialog/program.hpp"
+#include "dialog/screen_sink.hpp"
 #include "dialog/screens.hpp"
 #include "display/display_facility.hpp"
 #include "display/painter.hpp"
@@ -77,6 +78,38 @@ void wholeRun(benchmark::State& state) {
   state.counters["console_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(wholeRun)->Unit(benchmark::kMicrosecond);
+
+// Typed lines echoed into the screen, as the terminal and the page echo them.
+struct EchoedScript final : ConsoleSource {
+  explicit EchoedScript(DisplayFacility& screen) : display(screen) {}
+  std::optional<std::string> readLine() override {
+    if (next == lines.size()) return std::nullopt;
+    display.consoleWrite(lines[next]);
+    display.consoleWrite("\r\n");
+    return lines[next++];
+  }
+  DisplayFacility& display;
+  std::vector<std::string> lines;
+  std::size_t next = 0;
+};
+
+// The same run as the terminal and the page run it: console output drawn into the screen and
+// the answers echoed there, the screen's pixels kept.
+void wholeRunOnScreen(benchmark::State& state) {
+  const ScratchDirectory scratch;
+  for (auto _ : state) {
+    DisplayFacility display;
+    ScreenSink sink(display);
+    EchoedScript script(display);
+    script.lines = answers(0);
+    Console console(sink, script);
+    Program program{display, console};
+    runProgram(program);
+    console.finish();
+    benchmark::DoNotOptimize(program.result.Iv);
+  }
+}
+BENCHMARK(wholeRunOnScreen)->Unit(benchmark::kMicrosecond);
 
 // The work of one more wall through menu choice 2 (the information screen, the catalogue read
 // and shown, the dialogs, the calculation and the chart): a run with 16 more walls less a run

@@ -88,11 +88,13 @@ async function scriptedRun(page, nativeBench) {
   }, { answers: script, count: runs });
   let line = `whole scripted run in the page: ${ms(perRun)}`;
   if (nativeBench) {
+    // The same work natively: console output drawn into the screen, the answers echoed there.
     const report = JSON.parse(execFileSync(nativeBench,
-      ['--benchmark_filter=wholeRun', '--benchmark_format=json'], { encoding: 'utf8' }));
+      ['--benchmark_filter=^wholeRunOnScreen$', '--benchmark_format=json'], { encoding: 'utf8' }));
     const native = report.benchmarks[0];
     const nativeMs = native.cpu_time / { ns: 1e6, us: 1e3, ms: 1 }[native.time_unit];
-    line += `, native in process ${ms(nativeMs)} CPU: ${(perRun / nativeMs).toFixed(2)}x`;
+    line += `, the same run native in process ${ms(nativeMs)} CPU: `
+      + `${(perRun / nativeMs).toFixed(2)}x`;
   }
   console.log(line);
 }
