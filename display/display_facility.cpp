@@ -32,6 +32,27 @@ long long roundCoordinate(double v) {
   return std::llround(v);  // halves away from zero
 }
 
+// Copies `rows` rows of `length` elements from `from` to `to`, which lies before it; the rows
+// stand `stride` elements apart. Rows as long as the stride lie end to end and move in one copy.
+template <class T>
+void copyRows(const T* from, T* to, std::size_t length, std::size_t stride, std::size_t rows) {
+  if (length == stride) {
+    std::copy_n(from, length * rows, to);
+    return;
+  }
+  for (std::size_t r = 0; r < rows; ++r) std::copy_n(from + r * stride, length, to + r * stride);
+}
+
+// Sets `rows` rows of `length` elements, `stride` elements apart, to `value`.
+template <class T>
+void fillRows(T* to, std::size_t length, std::size_t stride, std::size_t rows, T value) {
+  if (length == stride) {
+    std::fill_n(to, length * rows, value);
+    return;
+  }
+  for (std::size_t r = 0; r < rows; ++r) std::fill_n(to + r * stride, length, value);
+}
+
 }  // namespace
 
 DisplayFacility::DisplayFacility(Pixels pixels) : pixels_(pixels) { enterTextMode(); }
@@ -188,21 +209,24 @@ void DisplayFacility::putCell(int row, int column, Cell cell) {
 
 void DisplayFacility::scrollUp(const Window& area, Cell fill) {
   const auto columns = static_cast<std::size_t>(area.right - area.left + 1);
-  for (int r = area.top; r < area.bottom; ++r)
-    std::copy_n(&cells_.at(r + 1, area.left), columns, &cells_.at(r, area.left));
-  std::fill_n(&cells_.at(area.bottom, area.left), columns, fill);
+  const auto stride = static_cast<std::size_t>(cells_.columns());
+  Cell* const top = &cells_.at(area.top, area.left);
+  const auto moved = static_cast<std::size_t>(area.bottom - area.top);
+  if (moved > 0) copyRows(top + stride, top, columns, stride, moved);
+  std::fill_n(top + moved * stride, columns, fill);
   if (!graphics_ || !picture_) return;
-  // The pixels of the area move up one text row, span by span; the row that comes in is blank.
+  // The pixels of the area move up one text row; the row that comes in is blank.
   const int x0 = glyphWidth * (area.left - 1), x1 = glyphWidth * area.right;
   const int yTop = glyphHeight * (area.top - 1), yBottom = glyphHeight * area.bottom;
   const auto span = static_cast<std::size_t>(x1 - x0);
-  const auto pixel = [this](int x, int y) {
-    return picture_->data() + static_cast<std::ptrdiff_t>(y) * Framebuffer::width + x;
-  };
-  for (int y = yTop; y + glyphHeight < yBottom; ++y)
-    std::memmove(pixel(x0, y), pixel(x0, y + glyphHeight), span);
-  for (int y = std::max(yTop, yBottom - glyphHeight); y < yBottom; ++y)
-    std::memset(pixel(x0, y), fill.background, span);
+  constexpr auto width = static_cast<std::size_t>(Framebuffer::width);
+  std::uint8_t* const first =
+      picture_->data() + static_cast<std::size_t>(yTop) * width + static_cast<std::size_t>(x0);
+  constexpr auto cellRows = static_cast<std::size_t>(glyphHeight);
+  const auto rows = static_cast<std::size_t>(yBottom - yTop);
+  const std::size_t movedRows = rows > cellRows ? rows - cellRows : 0;
+  if (movedRows > 0) copyRows(first + cellRows * width, first, span, width, movedRows);
+  fillRows(first + movedRows * width, span, width, rows - movedRows, fill.background);
 }
 
 DisplayFacility::Point DisplayFacility::toPixel(double x, double y) {
