@@ -1,5 +1,6 @@
 // Reading numeric fields and typed entries, and the run-time errors of those that are no numbers.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -81,11 +82,14 @@ NumberReading<std::int32_t> readIntegerField(std::string_view field) {
 
 namespace {
 
-// What the characters of a real field say: the sign, the significant digits without leading
-// zeros, whether a point stood among them and how many digits followed it, and the exponent.
+// What the characters of a real field say: the sign, where the significant digits are (from the
+// first digit that is not a leading zero up to the end of the mantissa, blanks and the point
+// among them) and how many there are, whether a point stood among the digits and how many
+// digits followed it, and the exponent.
 struct RealText {
   bool negative = false;
-  std::string mantissa;
+  std::size_t significantFrom = 0, mantissaEnd = 0;
+  long significantDigits = 0;
   bool pointSeen = false;
   long fractionDigits = 0;
   long exponent = 0;
@@ -98,6 +102,7 @@ NumberReading<float> scanRealField(std::string_view field, RealText& text) {
   enum class Part { sign, mantissa, exponentStart, exponentDigits } part = Part::sign;
   bool exponentNegative = false, exponentDigit = false, anyMantissaDigit = false;
   std::size_t exponentAt = 0;
+  text.mantissaEnd = field.size();
   for (std::size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
     if (isBlank(c)) continue;
@@ -112,7 +117,10 @@ NumberReading<float> scanRealField(std::string_view field, RealText& text) {
       case Part::mantissa:
         if (isDigit(c)) {
           anyMantissaDigit = true;
-          if (c != '0' || !text.mantissa.empty()) text.mantissa += c;
+          if (c != '0' || text.significantDigits > 0) {
+            if (text.significantDigits == 0) text.significantFrom = i;
+            ++text.significantDigits;
+          }
           if (text.pointSeen) ++text.fractionDigits;
           continue;
         }
@@ -122,12 +130,12 @@ NumberReading<float> scanRealField(std::string_view field, RealText& text) {
         }
         if (anyMantissaDigit && (c == 'E' || c == 'e' || c == 'D' || c == 'd')) {
           part = Part::exponentStart;
-          exponentAt = i;
+          exponentAt = text.mantissaEnd = i;
           continue;
         }
         if (anyMantissaDigit && (c == '+' || c == '-')) {
           part = Part::exponentDigits;
-          exponentAt = i;
+          exponentAt = text.mantissaEnd = i;
           exponentNegative = c == '-';
           continue;
         }
@@ -156,19 +164,26 @@ NumberReading<float> scanRealField(std::string_view field, RealText& text) {
 NumberReading<float> realValue(const RealText& text, std::string_view field, int impliedDecimals) {
   NumberReading<float> r;
   const float zero = text.negative ? -0.0f : 0.0f;
-  if (text.mantissa.empty()) {
+  if (text.significantDigits == 0) {
     r.value = zero;
     return r;
   }
   const long scale = text.exponent - (text.pointSeen ? text.fractionDigits : impliedDecimals);
-  const long magnitudeExponent = static_cast<long>(text.mantissa.size()) + scale;  // |v| < 10^this
+  const long magnitudeExponent = text.significantDigits + scale;  // |v| < 10^this
   if (magnitudeExponent > 40) return faultAt<float>(NumberFault::tooLarge, field, 0);
   if (magnitudeExponent < -50) {
     r.value = zero;
     return r;
   }
-  // Digits and a power of ten, no decimal point: the text means the same in every locale.
-  const std::string digits = text.mantissa + 'e' + std::to_string(scale);
+  // Digits and a power of ten, no decimal point: the text means the same in every locale. It is
+  // made in one piece, ended by the first of the zero bytes it starts with.
+  constexpr std::size_t exponentRoom = 2 + std::numeric_limits<long>::digits10 + 2;
+  std::string digits(static_cast<std::size_t>(text.significantDigits) + exponentRoom, '\0');
+  char* out = digits.data();
+  for (std::size_t i = text.significantFrom; i < text.mantissaEnd; ++i)
+    if (isDigit(field[i])) *out++ = field[i];
+  *out++ = 'e';
+  std::to_chars(out, digits.data() + digits.size() - 1, scale);
   const float v = std::strtof(digits.c_str(), nullptr);
   if (std::isinf(v)) return faultAt<float>(NumberFault::tooLarge, field, 0);
   r.value = text.negative ? -v : v;

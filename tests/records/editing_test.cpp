@@ -340,6 +340,11 @@ const RealFieldCase realFieldCases[] = {
     {".", 0, 0.0f, NumberFault::none, 0},
     {"000000000000000000000000000012.5", 0, 12.5f, NumberFault::none, 0},
     {"0.1", 0, 0.1f, NumberFault::none, 0},
+    // 1 + 2^-24 lies halfway between two reals: it goes to the even one, and any digit beyond it
+    // that is not 0, blanks among the digits or not, takes it up.
+    {"1.000000059604644775390625", 0, 1.0f, NumberFault::none, 0},
+    {"1.0000000596 0464477539 06250001", 0, 1.00000012f, NumberFault::none, 0},
+    {"10000000596046447753906250001-28", 0, 1.00000012f, NumberFault::none, 0},
     {"1E-50", 0, 0.0f, NumberFault::none, 0},
     {"3.4E38", 0, 3.4e38f, NumberFault::none, 0},
     {"3.4028235E38", 0, 3.4028235e38f, NumberFault::none, 0},  // the largest real
