@@ -55,7 +55,13 @@ void Console::endOpenLine() {
 void Console::finish() { endOpenLine(); }
 
 void writeRecords(Console& channel, const RecordLayout& format, std::span<const Value> values) {
-  for (const std::string& record : formatRecords(format, values)) channel.writeRecord(record);
+  struct Shown final : RecordSink {
+    explicit Shown(Console& to) : console(to) {}
+    void record(std::string_view bytes) override { console.writeRecord(bytes); }
+    Console& console;
+  } shown(channel);
+  std::string buffer;
+  formatRecords(format, values, buffer, shown);
 }
 
 void writeRecords(Console& channel, const RecordLayout& format,

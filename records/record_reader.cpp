@@ -55,15 +55,7 @@ void RecordReader::consumeRepetition() {
 std::string_view RecordReader::readField(int width, bool numeric, long& startColumn) {
   startColumn = channel_.column() + 1;
   if (width <= 0) return {};
-  if (field_.size() < static_cast<std::size_t>(width))
-    field_.resize(static_cast<std::size_t>(width));
-  std::size_t taken = 0;
-  for (int k = 0; k < width && !channel_.atLineEnd(); ++k) {
-    const char c = channel_.take();
-    if (numeric && c == ',') break;  // a comma ends a numeric field early
-    field_[taken++] = c;
-  }
-  return {field_.data(), taken};
+  return channel_.takeField(static_cast<std::size_t>(width), numeric);
 }
 
 template <class T>

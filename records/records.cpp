@@ -21,7 +21,9 @@ namespace {
 // The record is built in a buffer kept from record to record, so that a field costs a copy.
 class RecordBuilder {
  public:
-  explicit RecordBuilder(std::size_t records) { records_.reserve(records); }
+  RecordBuilder(std::string& buffer, RecordSink& sink) : buffer_(buffer), sink_(sink) {
+    if (buffer_.size() < firstSize) buffer_.resize(firstSize);
+  }
   void skip(int columns) { pendingBlanks_ += static_cast<std::size_t>(columns); }
   // A field of `width` columns written in place by `edit`.
   template <class Edit>
@@ -36,16 +38,13 @@ class RecordBuilder {
     std::copy(s.begin(), s.end(), take(s.size()));
   }
   void endRecord() {
-    records_.emplace_back(buffer_.data(), used_);
+    sink_.record({buffer_.data(), used_});
     used_ = 0;
     pendingBlanks_ = 0;
   }
-  std::vector<std::string> finish() {
-    endRecord();
-    return std::move(records_);
-  }
 
  private:
+  static constexpr std::size_t firstSize = 128;  // most records fit
   // The next `count` bytes of the record, to be written.
   char* take(std::size_t count) {
     if (used_ + count > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), used_ + count));
@@ -58,8 +57,8 @@ class RecordBuilder {
     std::fill_n(take(pendingBlanks_), pendingBlanks_, ' ');
     pendingBlanks_ = 0;
   }
-  std::vector<std::string> records_;
-  std::string buffer_ = std::string(128, ' ');
+  std::string& buffer_;
+  RecordSink& sink_;
   std::size_t used_ = 0;
   std::size_t pendingBlanks_ = 0;
 };
@@ -107,14 +106,11 @@ void writeValue(RecordBuilder& record, const LayoutItem& item, const Value& valu
 
 }  // namespace
 
-std::vector<std::string> formatRecords(const RecordLayout& format, std::span<const Value> values) {
+void formatRecords(const RecordLayout& format, std::span<const Value> values, std::string& buffer,
+                   RecordSink& sink) {
   if (!values.empty() && !format.hasValueItems())
     throw std::logic_error("values were given to a layout without value items");
-  // One record per slash and one more, unless more values than value items start it again.
-  RecordBuilder record(1 +
-                       static_cast<std::size_t>(std::count_if(
-                           format.items().begin(), format.items().end(),
-                           [](const LayoutItem& item) { return item.kind == ItemKind::slash; })));
+  RecordBuilder record(buffer, sink);
   std::size_t next = 0;
   for (std::size_t i = 0;; ++i) {
     if (i == format.size()) {
@@ -132,13 +128,26 @@ std::vector<std::string> formatRecords(const RecordLayout& format, std::span<con
       case ItemKind::real:
       case ItemKind::character:
         for (int r = 0; r < item.repeat; ++r) {
-          if (next == values.size()) return record.finish();
+          if (next == values.size()) {
+            record.endRecord();
+            return;
+          }
           writeValue(record, item, values[next++]);
         }
         break;
     }
   }
-  return record.finish();
+  record.endRecord();
+}
+
+std::vector<std::string> formatRecords(const RecordLayout& format, std::span<const Value> values) {
+  struct Collected final : RecordSink {
+    std::vector<std::string> records;
+    void record(std::string_view bytes) override { records.emplace_back(bytes); }
+  } collected;
+  std::string buffer;
+  formatRecords(format, values, buffer, collected);
+  return std::move(collected.records);
 }
 
 std::vector<std::string> formatRecords(const RecordLayout& format,

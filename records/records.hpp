@@ -47,6 +47,21 @@ std::vector<std::string> formatRecords(const RecordLayout& layout, std::span<con
 std::vector<std::string> formatRecords(const RecordLayout& layout,
                                        std::initializer_list<Value> values);
 
+/// Where formatRecords gives the records one by one as they are made.
+class RecordSink {
+ public:
+  /// One record's bytes, valid during the call only.
+  virtual void record(std::string_view bytes) = 0;
+
+ protected:
+  ~RecordSink() = default;
+};
+
+/// The same records given to `sink` in order, each built in `buffer`, whose memory the caller
+/// may keep from statement to statement so that no record needs memory of its own.
+void formatRecords(const RecordLayout& layout, std::span<const Value> values, std::string& buffer,
+                   RecordSink& sink);
+
 /// A character array as values for rA1 items: one value of length 1 per character. The views
 /// point into `text`.
 std::vector<Value> characterElements(std::string_view text);
@@ -183,7 +198,6 @@ class RecordReader {
   RecordLayout layout_;
   std::size_t item_ = 0;
   int repeatLeft_ = 0;
-  std::string field_;
 };
 
 /// readRecords(file, layout, targets...): one reading statement.

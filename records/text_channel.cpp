@@ -95,12 +95,10 @@ void TextChannel::flush() {
   pending_.clear();
 }
 
-void TextChannel::write(const std::vector<std::string>& records) {
+void TextChannel::writeRecord(std::string_view record) {
   if (!written_) startWriting();
-  for (const std::string& record : records) {
-    pending_ += record;
-    pending_ += "\r\n";
-  }
+  pending_ += record;
+  pending_ += "\r\n";
   if (pending_.size() >= pendingLimit) flush();
 }
 
@@ -139,6 +137,17 @@ bool TextChannel::atLineEndReading() {
   return c < 0 || c == '\n' || (c == '\r' && peek(1) == '\n');
 }
 
+std::string_view TextChannel::takeField(std::size_t width, bool numeric) {
+  if (field_.size() < width) field_.resize(width);
+  std::size_t taken = 0;
+  while (taken < width && !atLineEnd()) {
+    const char c = take();
+    if (numeric && c == ',') break;
+    field_[taken++] = c;
+  }
+  return {field_.data(), taken};
+}
+
 void TextChannel::skipRestOfLine() {
   for (;;) {
     const char* begin = input_.data() + readPos_;
@@ -155,20 +164,23 @@ void TextChannel::skipRestOfLine() {
 std::string TextChannel::takeLines(long count) {
   refuseUnlessReadable();
   std::string taken;
-  for (long n = 0; n < count && fill(1); ++n) {
-    for (;;) {
-      const char* begin = input_.data() + readPos_;
-      const std::size_t left = input_.size() - readPos_;
-      if (const void* lf = std::memchr(begin, '\n', left)) {
-        const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1;
-        taken.append(begin, length);
-        readPos_ += length;
+  // The lines held are taken at once, as far as they go; a line that goes on past them is
+  // finished from the next chunk.
+  for (long n = 0; n < count && fill(1);) {
+    const char* begin = input_.data() + readPos_;
+    const std::size_t left = input_.size() - readPos_;
+    std::size_t length = 0;
+    while (n < count) {
+      const void* lf = std::memchr(begin + length, '\n', left - length);
+      if (lf == nullptr) {
+        length = left;
         break;
       }
-      taken.append(begin, left);
-      readPos_ = input_.size();
-      if (!fill(1)) break;
+      length = static_cast<std::size_t>(static_cast<const char*>(lf) - begin) + 1;
+      ++n;
     }
+    taken.append(begin, length);
+    readPos_ += length;
   }
   return taken;
 }

@@ -6,8 +6,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace orma::detail {
 
@@ -59,9 +59,8 @@ class TextChannel {
   bool open() const { return open_; }
   /// Writes out what is pending and releases the file (closeTextFile).
   void close();
-  /// Appends records, each followed by CR LF; the first write cuts the file at the current
-  /// position.
-  void write(const std::vector<std::string>& records);
+  /// Appends a record followed by CR LF; the first write cuts the file at the current position.
+  void writeRecord(std::string_view record);
 
   // Reading: a line ends at LF or CR LF, and the end of the file ends the last line.
   /// Starts the next line; RunTimeError F6501 past the last one.
@@ -79,6 +78,10 @@ class TextChannel {
     ++column_;
     return input_[readPos_++];
   }
+  /// Takes the next field of the current line: `width` characters, fewer where the line ends
+  /// first; a numeric field also ends at a comma, which is taken and left out. The characters
+  /// stay valid until the next field is taken.
+  std::string_view takeField(std::size_t width, bool numeric);
   void skipRestOfLine();
   /// The bytes of the next `count` lines as they stand, line ends included; fewer at the end of
   /// the file. Reading goes on after them. A channel that cannot be read fails as beginLine.
@@ -108,6 +111,8 @@ class TextChannel {
   bool inputEnded_ = false;
   long line_ = 0;
   long column_ = 0;
+  // The last field taken, in memory kept from field to field and statement to statement.
+  std::string field_;
 };
 
 }  // namespace orma::detail

@@ -78,7 +78,13 @@ void writeRecords(TextFile& file, const RecordLayout& format, std::span<const Va
   detail::TextChannel& channel = file.channel();
   if (!channel.open())
     throw std::logic_error("records written to the closed file " + channel.name());
-  channel.write(formatRecords(format, values));
+  struct Written final : RecordSink {
+    explicit Written(detail::TextChannel& to) : channel(to) {}
+    void record(std::string_view bytes) override { channel.writeRecord(bytes); }
+    detail::TextChannel& channel;
+  } written(channel);
+  std::string buffer;
+  formatRecords(format, values, buffer, written);
 }
 
 void writeRecords(TextFile& file, const RecordLayout& format, std::initializer_list<Value> values) {
