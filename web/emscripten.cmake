@@ -4,6 +4,10 @@
 # They are JavaScript-based: wasm exceptions together with Asyncify crash this binaryen.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Bulk memory instructions: the copies and fills of the screen and of strings are single
+# instructions instead of byte loops or, from 512 bytes on, calls out to JavaScript.
+add_compile_options(-mbulk-memory)
+add_link_options(-mbulk-memory)
 
 # The font converter runs on the build machine: its output is compiled in.
 set(ORMA_PSF2FONT "" CACHE FILEPATH
