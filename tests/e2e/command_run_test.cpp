@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "tests/e2e/tmux.hpp"
 #include "tests/support/catalogue_lines.hpp"
 #include "tests/support/golden_chart.hpp"
+#include "tests/support/worked_examples.hpp"
 
 namespace orma::e2e {
 namespace {
@@ -162,73 +164,12 @@ TEST(CommandRun, UsageErrorsExitTwoAndLeaveTheFolderAsItWas) {
 
 // ---------------------------------------------------------------- calc
 
-struct WorkedExample {
-  const char* G;
-  const char* Cpr;
-  const char* h;
-  float m, fgr;
-  std::vector<float> R;  // two decimals, as the examples give them
-  int DB;                // 99: not given
-};
-
-const WorkedExample workedExamples[] = {
-    {"2500",
-     "3500",
-     "0.12",
-     300,
-     125,
-     {34.79f, 33.48f, 35.62f, 37.56f, 39.50f, 41.65f, 43.58f, 45.52f, 47.53f, 49.60f, 51.54f,
-      53.48f, 55.62f, 57.56f, 59.50f, 60.00f, 60.00f},
-     -1},
-    {"1200",
-     "1500",
-     "0.10",
-     120,
-     500,
-     {33.58f, 35.52f, 37.67f, 39.60f, 41.54f, 40.21f, 38.88f, 37.56f, 39.57f, 41.65f, 43.58f,
-      45.52f, 47.67f, 49.60f, 51.54f, 53.69f, 55.62f},
-     -8},
-    {"2500",
-     "3500",
-     "0.08",
-     200,
-     250,
-     {38.02f, 39.96f, 38.63f, 37.29f, 35.98f, 38.12f, 40.06f, 42.00f, 44.01f, 46.08f, 48.02f,
-      49.96f, 52.10f, 54.04f, 55.98f, 58.12f, 60.00f},
-     -4},
-    {"1000",
-     "1000",
-     "0.02",
-     20,
-     4000,
-     {18.02f, 19.96f, 22.10f, 24.04f, 25.98f, 28.12f, 30.06f, 32.00f, 34.01f, 36.08f, 38.02f,
-      39.96f, 42.10f, 44.04f, 45.98f, 43.98f, 40.06f},
-     99},
-    {"2500",
-     "3500",
-     "0.25",
-     625,
-     62.5,
-     {37.92f, 39.92f, 41.92f, 43.92f, 45.92f, 47.92f, 49.92f, 51.92f, 53.92f, 55.92f, 57.92f,
-      59.92f, 60.00f, 60.00f, 60.00f, 60.00f, 60.00f},
-     99},
-    {"2500",
-     "3500",
-     "0.80",
-     2000,
-     45,
-     {48.02f, 49.96f, 52.10f, 54.04f, 55.98f, 58.12f, 60.00f, 60.00f, 60.00f, 60.00f, 60.00f,
-      60.00f, 60.00f, 60.00f, 60.00f, 60.00f, 60.00f},
-     7},
-    {"7800",
-     "5000",
-     "0.002",
-     15.6f,
-     4000,
-     {15.86f, 17.80f, 19.94f, 21.88f, 23.82f, 25.97f, 27.90f, 29.84f, 31.85f, 33.92f, 35.86f,
-      37.80f, 39.94f, 41.88f, 43.82f, 45.97f, 47.90f},
-     -17},
-};
+/// A float as the shortest text that reads back to it, as it would be typed.
+std::string typed(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
 
 /// A field of the report's record whose label ends with `label`, `width` characters long.
 std::string reportField(const std::vector<std::string>& report, const std::string& label,
@@ -243,12 +184,13 @@ std::string reportField(const std::vector<std::string>& report, const std::strin
 }
 
 TEST(CommandRun, CalcOfTheWorkedExamplesIsWhatTheInteractiveRunReports) {
-  for (const WorkedExample& example : workedExamples) {
-    SCOPED_TRACE(std::string("h = ") + example.h);
+  for (const test::WorkedExample& example : test::workedExamples) {
+    SCOPED_TRACE(example.name);
+    const std::string h = typed(example.h);
     Workplace place;
-    place.write("DAT1", catalogueWithMaterial1(example.G, example.Cpr));
-    const Outcome calc = runCommand(
-        place, {"calc", "--material", "1", "--thickness", example.h, "--format", "json"});
+    place.write("DAT1", catalogueWithMaterial1(typed(example.G), typed(example.Cpr)));
+    const Outcome calc =
+        runCommand(place, {"calc", "--material", "1", "--thickness", h, "--format", "json"});
     ASSERT_EQ(calc.status, 0) << calc.err;
     const std::string& json = calc.out;
     const auto m = static_cast<float>(jsonNumber(json, "m"));
@@ -262,13 +204,11 @@ TEST(CommandRun, CalcOfTheWorkedExamplesIsWhatTheInteractiveRunReports) {
     EXPECT_NEAR(m, example.m, 0.005);
     EXPECT_EQ(fgr, example.fgr);
     for (std::size_t i = 0; i < 17; ++i) EXPECT_NEAR(R[i], example.R[i], 0.005) << "band " << i + 1;
-    if (example.DB != 99) {
-      EXPECT_EQ(DB, example.DB);
-    }
+    EXPECT_EQ(DB, static_cast<int>(example.DB));
     EXPECT_EQ(Iv, 50 + DB);
 
     // The interactive run with the same answers: its report shows the very same values.
-    const Outcome run = runStream(place, std::string("\n\n\n1\n0\n") + example.h + "\n0\n\n0\n");
+    const Outcome run = runStream(place, "\n\n\n1\n0\n" + h + "\n0\n\n0\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> report = fileRecords(place.read("RES"));
     EXPECT_EQ(reportField(report, "m = ", 7), editReal(m, 7, 2));
@@ -282,10 +222,10 @@ TEST(CommandRun, CalcOfTheWorkedExamplesIsWhatTheInteractiveRunReports) {
 
     // And the calculation itself, in this process: the JSON reads back to the same floats.
     MaterialCatalog catalog;
-    catalog[1].G = std::strtof(example.G, nullptr);
-    catalog[1].Cpr = std::strtof(example.Cpr, nullptr);
+    catalog[1].G = example.G;
+    catalog[1].Cpr = example.Cpr;
     InsulationResult result;
-    computeFrequencyResponse(catalog, WallInput{1, std::strtof(example.h, nullptr)}, result);
+    computeFrequencyResponse(catalog, WallInput{1, example.h}, result);
     EXPECT_EQ(m, result.m);
     for (std::size_t i = 0; i < 17; ++i) EXPECT_EQ(R[i], result.R[i + 1]) << "band " << i + 1;
   }
