@@ -6,7 +6,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <system_error>
 
 #include "acoustics/acoustics.hpp"
@@ -325,6 +324,7 @@ Command parseCommandLine(std::span<const std::string_view> arguments) {
 }
 
 std::string usageText() {
+  static_assert(tableWallLimit == 10'000'000, "the usage text names the limit");
   return R"(Usage: orma
        orma calc --material N --thickness H [--catalogue FILE] [--format text|json|csv]
        orma table [--materials LIST] --thickness FROM:TO:STEP [--catalogue FILE]

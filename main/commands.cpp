@@ -99,20 +99,15 @@ int table(const TableCommand& command, StandardOutput& out) {
   TableProgress progress(static_cast<std::int64_t>(command.materials.size()) *
                          command.thicknesses.count);
   const bool outputOnTerminal = ::isatty(STDOUT_FILENO) == 1;
-  try {
-    writeTable(catalog, command,
-               TableSink{.send =
-                             [&](std::string& text) {
-                               if (outputOnTerminal) progress.clear();  // rows not into the bar
-                               out.write(text);
-                               text.clear();
-                             },
-                         .advance = [&](std::int64_t done) { progress.advance(done); }});
-  } catch (...) {
-    progress.clear();
-    throw;
-  }
-  progress.clear();
+  // The bar goes when `progress` does, on a failure too.
+  writeTable(catalog, command,
+             TableSink{.send =
+                           [&](std::string& text) {
+                             if (outputOnTerminal) progress.clear();  // rows not into the bar
+                             out.write(text);
+                             text.clear();
+                           },
+                       .advance = [&](std::int64_t done) { progress.advance(done); }});
   return 0;
 }
 
@@ -135,7 +130,7 @@ void writeFile(const std::string& path, const std::vector<unsigned char>& bytes)
                        "the system refused to write " + path + ": " + std::strerror(error));
 }
 
-int chart(const ChartCommand& command, StandardOutput&) {
+int chart(const ChartCommand& command) {
   const MaterialCatalog catalog = catalogueOf(command.catalogue);
   const WallResult wall = calculateWall(catalog, command.material, command.h);
   DisplayFacility display;
@@ -176,7 +171,7 @@ int runCommandLine(std::span<const std::string_view> arguments) {
           } else if constexpr (std::is_same_v<C, TableCommand>) {
             return table(c, out);
           } else {
-            return chart(c, out);
+            return chart(c);
           }
         },
         command);

@@ -14,12 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "acoustics/acoustics.hpp"
 #include "dialog/program.hpp"
 #include "dialog/screen_sink.hpp"
 #include "display/display_facility.hpp"
 #include "display/frame.hpp"
 #include "display/terminal_charset.hpp"
+#include "failures/failure.hpp"
 #include "main/installed_files.hpp"
 #include "records/records.hpp"
 #include "terminal/command.hpp"
@@ -187,10 +187,7 @@ int runInteractive() {
     }
     std::fflush(stdout);
     return 0;
-  } catch (const RunTimeError& e) {
-    terminal.reset();
-    writeError(output, e.what());
-  } catch (const ArithmeticFailure& e) {
+  } catch (const StopError& e) {  // a run-time error or an arithmetic failure
     terminal.reset();
     writeError(output, e.what());
   } catch (const Interrupted& e) {
