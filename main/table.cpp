@@ -24,14 +24,16 @@ void writeTable(const MaterialCatalog& catalog, const TableCommand& command,
   std::int64_t done = 0;
   try {
     for (const std::int32_t material : command.materials) {
-      const std::string materialColumns = csvMaterialColumns(material, catalog[material]);
+      // What every row (object) of the material begins with, made once.
+      const std::string materialStart = json ? jsonMaterialFields(material, catalog[material])
+                                             : csvMaterialColumns(material, catalog[material]);
       for (std::int64_t k = 0; k < command.thicknesses.count; ++k) {
         const WallResult wall = calculateWall(catalog, material, command.thicknesses.at(k));
         if (json) {
           text += done == 0 ? "\n" : ",\n";
-          appendJsonObject(text, wall);
+          appendJsonObject(text, materialStart, wall);
         } else {
-          appendCsvRow(text, materialColumns, wall);
+          appendCsvRow(text, materialStart, wall);
         }
         ++done;
         if (sink.advance) sink.advance(done);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include "records/cp866.hpp"
 #include "records/editing.hpp"
@@ -205,26 +206,42 @@ void appendCsvRow(std::string& out, std::string_view materialColumns, const Wall
   integer(wall.ratings.STC, '\n');
 }
 
+namespace {
+
+void appendJsonKey(std::string& out, std::string_view key) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+}
+
+}  // namespace
+
+std::string jsonMaterialFields(std::int32_t material, const Material& entry) {
+  std::string out = "{\"material\":";
+  appendInteger(out, material);
+  out += ",\"name\":";
+  appendJsonString(out, materialName(entry));
+  for (const auto& [key, value] : {std::pair{"G", entry.G}, {"E", entry.E}, {"Cpr", entry.Cpr}}) {
+    appendJsonKey(out, key);
+    appendJsonReal(out, value);
+  }
+  return out;
+}
+
 void appendJsonObject(std::string& out, const WallResult& wall) {
+  appendJsonObject(out, jsonMaterialFields(wall.material, wall.entry), wall);
+}
+
+void appendJsonObject(std::string& out, std::string_view materialFields, const WallResult& wall) {
   const auto real = [&out](std::string_view key, float value) {
-    out += ",\"";
-    out += key;
-    out += "\":";
+    appendJsonKey(out, key);
     appendJsonReal(out, value);
   };
   const auto integer = [&out](std::string_view key, std::int32_t value) {
-    out += ",\"";
-    out += key;
-    out += "\":";
+    appendJsonKey(out, key);
     appendInteger(out, value);
   };
-  out += "{\"material\":";
-  appendInteger(out, wall.material);
-  out += ",\"name\":";
-  appendJsonString(out, materialName(wall.entry));
-  real("G", wall.entry.G);
-  real("E", wall.entry.E);
-  real("Cpr", wall.entry.Cpr);
+  out += materialFields;
   real("h", wall.h);
   real("m", wall.result.m);
   real("fgr", wall.result.fgr);

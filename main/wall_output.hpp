@@ -45,6 +45,11 @@ void appendCsvRow(std::string& out, std::string_view materialColumns, const Wall
 /// One JSON object with the fields in the CSV order, R an array of 17; no line end. A real that
 /// is not finite (an infinite surface density, say) is null.
 void appendJsonObject(std::string& out, const WallResult& wall);
+/// The opening brace and the fields material, name, G, E and Cpr of an object: the same in
+/// every object of one material.
+std::string jsonMaterialFields(std::int32_t material, const Material& entry);
+/// One JSON object whose first fields are `materialFields` of the wall's material.
+void appendJsonObject(std::string& out, std::string_view materialFields, const WallResult& wall);
 
 /// The readable table of one wall for a terminal, UTF-8, the program's own labels beside what
 /// they mean.
