@@ -85,7 +85,12 @@ class PageKeyboard final : public ConsoleSource {
     painter_.paint();
     pageReading(++reads_);
     for (;;) {
-      for (int byte = pageKeyByte(); byte >= 0; byte = pageKeyByte()) {
+      int byte = pageKeyByte();
+      if (byte < 0) {
+        pageWaitForKeys();
+        continue;
+      }
+      for (; byte >= 0; byte = pageKeyByte()) {
         switch (line_.feed(static_cast<unsigned char>(byte))) {
           case TypedLine::State::typing: break;
           case TypedLine::State::entered: painter_.paint(); return line_.take();
@@ -93,7 +98,6 @@ class PageKeyboard final : public ConsoleSource {
         }
       }
       painter_.paint();
-      pageWaitForKeys();
     }
   }
 

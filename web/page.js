@@ -193,11 +193,12 @@
   // ---- files of the working folder
 
   function textFile(name) {
-    return callWithText('_orma_text_file', name);
+    // The text stays in the program's own memory until the next call.
+    return program.UTF8ToString(callWithText('_orma_text_file', name));
   }
 
-  // Calls an export that takes one string and gives one, directly: ccall would take the
-  // waiting run's state for its own.
+  // Calls an export with strings for its arguments, directly (ccall would take the waiting
+  // run's state for its own), and gives what it returns.
   function callWithText(exported, ...texts) {
     const pointers = texts.map((text) => {
       const size = program.lengthBytesUTF8(text) + 1;
@@ -206,8 +207,7 @@
       return pointer;
     });
     try {
-      const result = program[exported](...pointers);
-      return exported === '_orma_text_file' ? program.UTF8ToString(result) : result;
+      return program[exported](...pointers);
     } finally {
       pointers.forEach((pointer) => program._free(pointer));
     }
