@@ -1,8 +1,11 @@
 #include "dialog/pause.hpp"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "records/cp866.hpp"
 
 namespace orma {
 
@@ -11,15 +14,15 @@ namespace {
 /// UTF-8 of a typed line for the interpreter. A tab stays a tab (it separates words on a
 /// command line); code 0, where bytes formed no character, is left out; every other byte
 /// becomes its code page 866 character.
+constexpr std::array<Utf8Bytes, 256> commandUtf8 = [] {
+  std::array<Utf8Bytes, 256> t = cp866Utf8Keeping({'\t'});
+  t[0] = {0, 0, 0, 0};  // no character: kept out of the command
+  return t;
+}();
+
 std::string commandText(std::string_view cp866) {
   std::string out;
-  for (const char ch : cp866) {
-    if (ch == '\0') continue;  // no character: kept out of the command
-    if (ch == '\t')
-      out += ch;
-    else
-      appendUtf8(out, cp866Unicode[static_cast<unsigned char>(ch)]);
-  }
+  appendUtf8FromCp866(out, cp866, commandUtf8);
   return out;
 }
 

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -163,14 +165,34 @@ inline constexpr std::array<Utf8Bytes, 256> cp866Utf8 = [] {
   return t;
 }();
 
+/// cp866Utf8 with the bytes `kept` standing for themselves instead of for their glyphs.
+consteval std::array<Utf8Bytes, 256> cp866Utf8Keeping(std::initializer_list<char> kept) {
+  std::array<Utf8Bytes, 256> t = cp866Utf8;
+  for (const char c : kept)
+    t[static_cast<unsigned char>(c)] = utf8BytesOf(static_cast<char32_t>(c));
+  return t;
+}
+
+/// Appends the UTF-8 of code page 866 text, each byte as its entry of `table` (cp866Utf8 or one
+/// made from it); an entry of count 0 leaves its byte out.
+inline void appendUtf8FromCp866(std::string& out, std::string_view cp866,
+                                const std::array<Utf8Bytes, 256>& table) {
+  // Each byte takes at most three bytes of UTF-8, written four at a time from the table.
+  const std::size_t start = out.size();
+  out.resize(start + 3 * cp866.size() + 1);
+  char* to = out.data() + start;
+  for (const char ch : cp866) {
+    const Utf8Bytes& bytes = table[static_cast<unsigned char>(ch)];
+    std::memcpy(to, bytes.data(), bytes.size());
+    to += bytes[3];
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
 /// UTF-8 of code page 866 text, every byte as its glyph (no control characters).
 inline std::string utf8FromCp866(std::string_view cp866) {
   std::string out;
-  out.reserve(cp866.size() * 3);
-  for (const char ch : cp866) {
-    const Utf8Bytes& bytes = cp866Utf8[static_cast<unsigned char>(ch)];
-    out.append(bytes.data(), static_cast<std::size_t>(bytes[3]));
-  }
+  appendUtf8FromCp866(out, cp866, cp866Utf8);
   return out;
 }
 

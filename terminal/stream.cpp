@@ -18,12 +18,7 @@ namespace {
 constexpr std::size_t flushSize = 1 << 16;
 
 // Every byte's UTF-8 on standard output: its glyph, but CR, LF, FF and BS as they are.
-constexpr std::array<Utf8Bytes, 256> streamUtf8 = [] {
-  std::array<Utf8Bytes, 256> t = cp866Utf8;
-  for (const char control : {'\r', '\n', '\f', '\b'})
-    t[static_cast<unsigned char>(control)] = utf8BytesOf(static_cast<char32_t>(control));
-  return t;
-}();
+constexpr std::array<Utf8Bytes, 256> streamUtf8 = cp866Utf8Keeping({'\r', '\n', '\f', '\b'});
 
 // The output that exit() sends the rest of: standard output is one, so is its StreamOutput.
 StreamOutput* openOutput = nullptr;
@@ -94,16 +89,7 @@ StreamOutput::~StreamOutput() {
 }
 
 void StreamOutput::write(std::string_view cp866) {
-  // Each byte takes at most three bytes of UTF-8, written four at a time from the table.
-  const std::size_t start = pending_.size();
-  pending_.resize(start + 3 * cp866.size() + 1);
-  char* out = pending_.data() + start;
-  for (const char ch : cp866) {
-    const Utf8Bytes& bytes = streamUtf8[static_cast<unsigned char>(ch)];
-    std::memcpy(out, bytes.data(), bytes.size());
-    out += bytes[3];
-  }
-  pending_.resize(static_cast<std::size_t>(out - pending_.data()));
+  appendUtf8FromCp866(pending_, cp866, streamUtf8);
   if (pending_.size() >= flushSize) flush();
 }
 

@@ -1,18 +1,16 @@
 #include "web/file_text.hpp"
 
+#include <array>
+
 #include "records/cp866.hpp"
 
 namespace orma {
 
 std::string utf8FromTextFile(std::string_view cp866) {
+  // Line ends and tabs are kept; every other byte is its glyph.
+  static constexpr std::array<Utf8Bytes, 256> textFileUtf8 = cp866Utf8Keeping({'\r', '\n', '\t'});
   std::string out;
-  out.reserve(cp866.size() * 2);
-  for (const char ch : cp866) {
-    if (ch == '\r' || ch == '\n' || ch == '\t')
-      out += ch;
-    else
-      appendUtf8(out, cp866Unicode[static_cast<unsigned char>(ch)]);
-  }
+  appendUtf8FromCp866(out, cp866, textFileUtf8);
   return out;
 }
 
