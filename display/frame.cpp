@@ -12,7 +12,6 @@ namespace orma {
 
 namespace {
 
-using Kind = ShownFrame::Kind;
 using LayoutKind = FrameLayout::Kind;
 
 constexpr int kittyPicture = 1;       // image number of the whole picture
@@ -84,12 +83,12 @@ std::string enlargeRequest(const TerminalCapabilities& terminal) {
 // Clears the terminal (with any image) to black for a paint of everything. The graphics screen
 // is cleared with a white pen, so that the terminal's cursor, drawn in the colours of its cell,
 // shows over the picture.
-void clearAll(std::string& bytes, ShownFrame& shown, Kind wanted,
+void clearAll(std::string& bytes, ShownFrame& shown, LayoutKind wanted,
               const TerminalCapabilities& terminal) {
   if (terminal.protocol == GraphicsProtocol::kitty) bytes += kittyDeleteAll();
   bytes += "\x1b[0m";
   shown.pen = PaintState{};
-  selectColours(bytes, paletteIndex(wanted == Kind::text ? Colour::lightGrey : Colour::white),
+  selectColours(bytes, paletteIndex(wanted == LayoutKind::text ? Colour::lightGrey : Colour::white),
                 paletteIndex(Colour::black), terminal.depth, shown.pen);
   bytes += "\x1b[H\x1b[2J";
   shown.pen.row = 1;
@@ -113,12 +112,11 @@ TerminalGrid stacked(const TerminalGrid& top, const TerminalGrid& bottom) {
   return grid;
 }
 
-// Which cell rows of the picture, from `first`, differ from those shown (all without any).
-std::vector<bool> changedRows(const Framebuffer& now, const std::optional<Framebuffer>& before,
-                              int first) {
+// Which cell rows of the picture differ from those shown (all without any).
+std::vector<bool> changedRows(const Framebuffer& now, const std::optional<Framebuffer>& before) {
   constexpr int rowPixels = Framebuffer::width * cellPixelHeight;
   std::vector<bool> changed(graphicsModeRows, false);
-  for (int r = first; r < graphicsModeRows; ++r) {
+  for (int r = 0; r < graphicsModeRows; ++r) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(r) * rowPixels;
     changed[static_cast<std::size_t>(r)] =
         !before || !std::equal(now.data() + at, now.data() + at + rowPixels, before->data() + at);
@@ -167,7 +165,7 @@ void sendSixelBands(std::string& bytes, const Framebuffer& now, const std::vecto
 // The whole picture at full size: only the rows that changed.
 void paintPicture(std::string& bytes, ShownFrame& shown, const Framebuffer& now,
                   const TerminalCapabilities& terminal) {
-  const std::vector<bool> changed = changedRows(now, shown.picture, 0);
+  const std::vector<bool> changed = changedRows(now, shown.picture);
   const auto count = std::count(changed.begin(), changed.end(), true);
   if (count == 0) return;
   if (terminal.protocol == GraphicsProtocol::kitty)
@@ -187,7 +185,7 @@ void paintPicture(std::string& bytes, ShownFrame& shown, const Framebuffer& now,
 // into the console rows below it.
 void paintScaledPicture(std::string& bytes, ShownFrame& shown, const Framebuffer& now,
                         const FrameLayout& layout, const TerminalCapabilities& terminal) {
-  const std::vector<bool> changed = changedRows(now, shown.picture, 0);
+  const std::vector<bool> changed = changedRows(now, shown.picture);
   if (std::none_of(changed.begin(), changed.begin() + chartCellRows, [](bool c) { return c; }))
     return;
   const int width = screenColumns * terminal.cell.width;
@@ -235,16 +233,6 @@ int terminalRow(const FrameLayout& layout, int row) {
   return 1 + (row - 1) * layout.chartRows / chartCellRows;
 }
 
-Kind shownKind(LayoutKind kind) {
-  switch (kind) {
-    case LayoutKind::text: return Kind::text;
-    case LayoutKind::braille: return Kind::braille;
-    case LayoutKind::picture: return Kind::picture;
-    case LayoutKind::enlarge: break;
-  }
-  return Kind::enlarge;
-}
-
 }  // namespace
 
 bool addressableTerminal(const char* term) {
@@ -281,29 +269,26 @@ FrameUpdate paintFrame(ShownFrame shown, const DisplayFacility& screen,
   std::string& bytes = update.bytes;
   const FrameLayout layout = frameLayout(screen, terminal);
   if (layout.kind == LayoutKind::enlarge) {
-    if (shown.kind != Kind::enlarge) {
+    if (shown.layout != layout) {
       bytes = enlargeRequest(terminal);
       shown = ShownFrame{};
-      shown.kind = Kind::enlarge;
+      shown.layout = layout;
     }
     update.shown = std::move(shown);
     return update;
   }
 
-  const Kind wanted = shownKind(layout.kind);
-  if (shown.kind != wanted || shown.firstRow != layout.firstRow ||
-      shown.chartRows != layout.chartRows) {
-    clearAll(bytes, shown, wanted, terminal);
-    shown.firstRow = layout.firstRow;
-    shown.chartRows = layout.chartRows;
+  if (shown.layout != layout) {
+    clearAll(bytes, shown, layout.kind, terminal);
+    shown.layout = layout;
   }
-  const bool cellsShown = wanted != Kind::picture || layout.chartRows > 0;
-  if (wanted == Kind::text) {
+  const bool cellsShown = layout.kind != LayoutKind::picture || layout.chartRows > 0;
+  if (layout.kind == LayoutKind::text) {
     const int rows = std::min(terminal.rows, textModeRows);
     paintGrid(bytes, shown,
               terminalCells(screen.cells(), layout.firstRow + 1, layout.firstRow + rows),
               terminal.depth);
-  } else if (wanted == Kind::braille) {
+  } else if (layout.kind == LayoutKind::braille) {
     paintGrid(bytes, shown, brailleGrid(screen, layout), terminal.depth);
   } else if (layout.chartRows == 0) {
     paintPicture(bytes, shown, screen.framebuffer(), terminal);
@@ -311,7 +296,6 @@ FrameUpdate paintFrame(ShownFrame shown, const DisplayFacility& screen,
     paintGrid(bytes, shown, consoleUnderPicture(screen, layout), terminal.depth);
     paintScaledPicture(bytes, shown, screen.framebuffer(), layout, terminal);
   }
-  shown.kind = wanted;
 
   const int cursorRow = terminalRow(layout, screen.row());
   if (cellsShown) {

@@ -63,13 +63,10 @@ FrameLayout frameLayout(const DisplayFacility& screen, const TerminalCapabilitie
 
 /// What a terminal shows, as far as the painter knows.
 struct ShownFrame {
-  /// unknown: anything (the next paint clears the terminal); enlarge: the request to enlarge it.
-  enum class Kind { unknown, text, braille, picture, enlarge };
-  Kind kind = Kind::unknown;
+  /// The layout shown; none: anything (the next paint clears the terminal).
+  std::optional<FrameLayout> layout;
   TerminalGrid grid{};                 ///< text and braille: the cells shown
   std::optional<Framebuffer> picture;  ///< picture: the pixels shown
-  int firstRow = 0;                    ///< the layout's first row
-  int chartRows = 0;                   ///< the layout's scaled rows
   PaintState pen;                      ///< the cursor and the colours in force
 };
 
