@@ -198,13 +198,10 @@ void DisplayFacility::consoleLineFeed() {
 void DisplayFacility::putCell(int row, int column, Cell cell) {
   cells_.at(row, column) = cell;
   if (!graphics_ || !picture_) return;
-  const Glyph& glyph = font8x16[cell.code];
-  std::uint8_t* line = picture_->data() +
-                       static_cast<std::ptrdiff_t>(glyphHeight * (row - 1)) * Framebuffer::width +
-                       glyphWidth * (column - 1);
-  for (int y = 0; y < glyphHeight; ++y, line += Framebuffer::width)
-    for (int x = 0; x < glyphWidth; ++x)
-      line[x] = glyphPixel(glyph, x, y) ? cell.foreground : cell.background;
+  drawGlyph(picture_->data() +
+                static_cast<std::ptrdiff_t>(glyphHeight * (row - 1)) * Framebuffer::width +
+                glyphWidth * (column - 1),
+            Framebuffer::width, font8x16[cell.code], cell.foreground, cell.background);
 }
 
 void DisplayFacility::scrollUp(const Window& area, Cell fill) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "display/screen.hpp"
@@ -22,6 +23,15 @@ extern const std::array<Glyph, 256> font8x16;
 /// True when pixel (x, y) of the glyph, counted from its top-left corner, is set.
 constexpr bool glyphPixel(const Glyph& glyph, int x, int y) {
   return (glyph[static_cast<std::size_t>(y)] >> (glyphWidth - 1 - x) & 1) != 0;
+}
+
+/// Draws the glyph in palette index `foreground` on `background` into the pixels from
+/// `topLeft`, whose rows lie `stride` pixels apart.
+inline void drawGlyph(std::uint8_t* topLeft, std::ptrdiff_t stride, const Glyph& glyph,
+                      std::uint8_t foreground, std::uint8_t background) {
+  for (int y = 0; y < glyphHeight; ++y, topLeft += stride)
+    for (int x = 0; x < glyphWidth; ++x)
+      topLeft[x] = glyphPixel(glyph, x, y) ? foreground : background;
 }
 
 }  // namespace orma

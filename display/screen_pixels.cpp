@@ -21,15 +21,10 @@ void renderScreen(const DisplayFacility& display, ScreenPixels& pixels) {
   for (int row = 1; row <= cells.rows(); ++row)
     for (int column = 1; column <= cells.columns(); ++column) {
       const Cell& cell = cells.at(row, column);
-      const Glyph& glyph = font8x16[cell.code];
-      for (int y = 0; y < glyphHeight; ++y) {
-        std::uint8_t* line =
-            pixels.indices.data() +
-            static_cast<std::ptrdiff_t>((row - 1) * glyphHeight + y) * pixels.width +
-            (column - 1) * glyphWidth;
-        for (int x = 0; x < glyphWidth; ++x)
-          line[x] = glyphPixel(glyph, x, y) ? cell.foreground : cell.background;
-      }
+      drawGlyph(pixels.indices.data() +
+                    static_cast<std::ptrdiff_t>((row - 1) * glyphHeight) * pixels.width +
+                    (column - 1) * glyphWidth,
+                pixels.width, font8x16[cell.code], cell.foreground, cell.background);
     }
 }
 
