@@ -124,13 +124,6 @@ TerminalGrid terminalCells(const TextScreen& screen, int first, int last) {
   return grid;
 }
 
-TerminalGrid gridRows(const TerminalGrid& grid, int first, int last) {
-  TerminalGrid part(last - first + 1, grid.columns());
-  for (int r = first; r <= last; ++r)
-    for (int c = 1; c <= grid.columns(); ++c) part.at(r - first + 1, c) = grid.at(r, c);
-  return part;
-}
-
 void moveCursor(std::string& out, int row, int column, PaintState& state) {
   if (state.row == row && state.column == column) return;
   if (state.row == row) {

@@ -75,9 +75,6 @@ TerminalGrid terminalCells(const TextScreen& screen);
 /// The same of the screen's rows first..last (from 1) alone.
 TerminalGrid terminalCells(const TextScreen& screen, int first, int last);
 
-/// The rows first..last (from 1) of a grid, as a grid of their own.
-TerminalGrid gridRows(const TerminalGrid& grid, int first, int last);
-
 /// What is known of the terminal between paints: the cursor position (row 0: unknown) and the
 /// colours last selected (-1: unknown).
 struct PaintState {

@@ -120,11 +120,13 @@ void Terminal::State::querySize() {
 void Terminal::State::ask() {
   colours.colorterm = std::getenv("COLORTERM");
   colours.term = std::getenv("TERM");
-  colours.insideTmux = std::getenv("TMUX") != nullptr && *std::getenv("TMUX") != '\0';
-  colours.insideScreen = std::getenv("STY") != nullptr && *std::getenv("STY") != '\0';
+  const char* tmux = std::getenv("TMUX");
+  const char* sty = std::getenv("STY");
+  colours.insideTmux = tmux != nullptr && *tmux != '\0';
+  colours.insideScreen = sty != nullptr && *sty != '\0';
   terminal.depth = chooseColourDepth(colours);
   terminal.protocol = GraphicsProtocol::braille;
-  if (insideMultiplexer(std::getenv("TMUX"), std::getenv("STY"), colours.term)) return;
+  if (insideMultiplexer(tmux, sty, colours.term)) return;
   writeAll(out, terminalQuery());
   awaiting = true;
   asked = Clock::now();
@@ -207,7 +209,10 @@ void Terminal::State::paint() {
   if (display.graphicsMode()) awaitReplies();
   FrameUpdate update = paintFrame(std::move(shown), display, terminal);
   shown = std::move(update.shown);
-  send(charset.utf8() ? update.bytes : charset.encode(update.bytes));
+  if (charset.utf8())
+    send(update.bytes);
+  else
+    send(charset.encode(update.bytes));
 }
 
 bool Terminal::State::readMore(int timeoutMs) {
@@ -364,9 +369,8 @@ void Terminal::handOver(const std::function<void()>& run) {
   try {
     run();
   } catch (...) {
-    s.enter();
+    s.enter();  // which forgets what was shown
     s.querySize();
-    s.forgetShown();
     throw;
   }
   s.waitForEnter();

@@ -12,6 +12,14 @@
 
 namespace orma {
 
+/// The rows first..last (from 1) of a grid, as a grid of their own.
+inline TerminalGrid gridRows(const TerminalGrid& grid, int first, int last) {
+  TerminalGrid part(last - first + 1, grid.columns());
+  for (int r = first; r <= last; ++r)
+    for (int c = 1; c <= grid.columns(); ++c) part.at(r - first + 1, c) = grid.at(r, c);
+  return part;
+}
+
 class MiniTerminal {
  public:
   /// What it takes: the cell painter's sequences (cursor positioning by CUP, CHA and CR, colour
