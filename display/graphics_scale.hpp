@@ -17,17 +17,6 @@ struct CellSize {
   bool operator==(const CellSize&) const = default;
 };
 
-/// A picture of palette indices (0-15), `width` pixels per row, rows from the top.
-struct IndexedImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;
-  std::uint8_t at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
 /// For each of `target` pixels standing for `source` pixels, the first and the one-past-last
 /// source pixel it covers: at least one, and neighbours never overlap, so every source pixel
 /// belongs to exactly one target pixel when reducing, and enlarging repeats each source pixel.

@@ -107,6 +107,18 @@ class Framebuffer {
   std::vector<std::uint8_t> pixels_ = std::vector<std::uint8_t>(width * height, 0);
 };
 
+/// A picture of palette indices (0-15) of any size, `width` pixels per row, rows from the top.
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::uint8_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+  bool operator==(const IndexedImage&) const = default;
+};
+
 /// The standard 16-colour VGA palette, RGB.
 inline constexpr std::array<std::array<std::uint8_t, 3>, 16> vgaPalette = {{
     {0x00, 0x00, 0x00},

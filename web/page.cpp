@@ -52,10 +52,10 @@ class PagePainter {
   explicit PagePainter(const DisplayFacility& display) : display_(display) {}
 
   void paint() {
-    renderScreen(display_, pixels_);
-    rgba_.resize(pixels_.indices.size() * 4);
+    renderScreen(display_, screen_);
+    rgba_.resize(screen_.pixels.size() * 4);
     std::uint8_t* out = rgba_.data();
-    for (const std::uint8_t index : pixels_.indices) {
+    for (const std::uint8_t index : screen_.pixels) {
       const auto& rgb = vgaPalette[index & 15];
       *out++ = rgb[0];
       *out++ = rgb[1];
@@ -64,13 +64,13 @@ class PagePainter {
     }
     const int row = display_.row(), column = display_.column();
     const auto& cursor = vgaPalette[display_.cells().at(row, column).foreground & 15];
-    pagePaint(rgba_.data(), pixels_.width, pixels_.height, row, column, cursor[0], cursor[1],
+    pagePaint(rgba_.data(), screen_.width, screen_.height, row, column, cursor[0], cursor[1],
               cursor[2]);
   }
 
  private:
   const DisplayFacility& display_;
-  ScreenPixels pixels_;
+  IndexedImage screen_;
   std::vector<std::uint8_t> rgba_;
 };
 

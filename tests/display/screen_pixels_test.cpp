@@ -11,7 +11,7 @@ namespace orma {
 namespace {
 
 // Checks that the cell's 8 x 16 pixels show its glyph in foreground on background.
-void expectCell(const ScreenPixels& pixels, int row, int column, std::uint8_t code, std::uint8_t fg,
+void expectCell(const IndexedImage& pixels, int row, int column, std::uint8_t code, std::uint8_t fg,
                 std::uint8_t bg) {
   const Glyph& glyph = font8x16[code];
   for (int y = 0; y < glyphHeight; ++y)
@@ -21,7 +21,7 @@ void expectCell(const ScreenPixels& pixels, int row, int column, std::uint8_t co
           << "cell " << row << ',' << column << " pixel " << x << ',' << y;
 }
 
-TEST(ScreenPixels, TextModeIsEveryCellInTheFontAt640By400) {
+TEST(IndexedImage, TextModeIsEveryCellInTheFontAt640By400) {
   DisplayFacility display;
   display.setTextColour(Colour::yellow);
   display.setBackgroundColour(Colour::blue);
@@ -29,33 +29,33 @@ TEST(ScreenPixels, TextModeIsEveryCellInTheFontAt640By400) {
   display.showText("Жa"_cp);  // the last two cells of a row
   display.setTextPosition(1, 1);
   display.showText("\xB3");  // a box line, which reaches the cell's edges
-  const ScreenPixels pixels = screenPixels(display);
+  const IndexedImage pixels = screenPixels(display);
   ASSERT_EQ(pixels.width, 640);
   ASSERT_EQ(pixels.height, 400);
-  ASSERT_EQ(pixels.indices.size(), 640u * 400u);
+  ASSERT_EQ(pixels.pixels.size(), 640u * 400u);
   expectCell(pixels, 24, 79, 0x86, 14, 1);
   expectCell(pixels, 24, 80, 'a', 14, 1);
   expectCell(pixels, 1, 1, 0xB3, 14, 1);
   expectCell(pixels, 13, 40, ' ', 7, 0);  // the start-up colours elsewhere
 }
 
-TEST(ScreenPixels, GraphicsModeIsThePicture) {
+TEST(IndexedImage, GraphicsModeIsThePicture) {
   DisplayFacility display;
   display.setScreenMode(graphicsMode18);
   display.setPenColour(Colour::lightGreen);
   display.movePen(0, 479);
   display.drawLineTo(639, 0);
   display.showText("R");
-  const ScreenPixels pixels = screenPixels(display);
+  const IndexedImage pixels = screenPixels(display);
   ASSERT_EQ(pixels.width, 640);
   ASSERT_EQ(pixels.height, 480);
   const Framebuffer& picture = display.framebuffer();
-  EXPECT_TRUE(std::equal(pixels.indices.begin(), pixels.indices.end(), picture.data()));
+  EXPECT_TRUE(std::equal(pixels.pixels.begin(), pixels.pixels.end(), picture.data()));
 }
 
-TEST(ScreenPixels, FollowTheModeWhenRenderedAgain) {
+TEST(IndexedImage, FollowTheModeWhenRenderedAgain) {
   DisplayFacility display;
-  ScreenPixels pixels;
+  IndexedImage pixels;
   renderScreen(display, pixels);
   EXPECT_EQ(pixels, screenPixels(display));
   display.setScreenMode(graphicsMode18);

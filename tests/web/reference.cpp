@@ -39,14 +39,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orma;
 
-void writePicture(const ScreenPixels& pixels, const fs::path& path) {
+void writePicture(const IndexedImage& pixels, const fs::path& path) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(pixels.width);
   image.height = static_cast<png_uint_32>(pixels.height);
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = static_cast<png_uint_32>(vgaPalette.size());
-  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.indices.data(), pixels.width,
+  if (!png_image_write_to_file(&image, path.c_str(), 0, pixels.pixels.data(), pixels.width,
                                vgaPalette.data()))
     throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
 }
