@@ -21,4 +21,24 @@ void eraseTyped(DisplayFacility& display) {
   }
 }
 
+LineStep typeKey(DisplayFacility& display, std::string& line, const Key& key) {
+  switch (key.kind) {
+    case Key::Kind::character:
+      line += key.code;
+      echoTyped(display, key.code);
+      break;
+    case Key::Kind::backspace:
+      if (!line.empty()) {
+        line.pop_back();
+        eraseTyped(display);
+      }
+      break;
+    case Key::Kind::enter: display.consoleWrite("\r\n"); return LineStep::entered;
+    case Key::Kind::endOfInput: return LineStep::ended;
+    case Key::Kind::interrupt:
+    case Key::Kind::repaint: break;
+  }
+  return LineStep::typing;
+}
+
 }  // namespace orma

@@ -75,8 +75,6 @@ struct Terminal::State {
   bool readMore(int timeoutMs);
   void decode();
   void waitForEnter();
-  void echo(char code);
-  void eraseLast();
 };
 
 void Terminal::State::enter() {
@@ -261,10 +259,6 @@ void Terminal::State::waitForEnter() {
   }
 }
 
-void Terminal::State::echo(char code) { echoTyped(display, code); }
-
-void Terminal::State::eraseLast() { eraseTyped(display); }
-
 // ---- Terminal
 
 bool interactiveTerminal() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
@@ -330,24 +324,10 @@ std::optional<std::string> Terminal::readLine() {
         s.send("\a");
         continue;
       }
-      switch (key.kind) {
-        case Key::Kind::character:
-          line += key.code;
-          s.echo(key.code);
-          break;
-        case Key::Kind::backspace:
-          if (!line.empty()) {
-            line.pop_back();
-            s.eraseLast();
-          }
-          break;
-        case Key::Kind::enter:
-          s.display.consoleWrite("\r\n");
-          s.paint();
-          return line;
-        case Key::Kind::endOfInput: s.paint(); return std::nullopt;
-        case Key::Kind::interrupt:
-        case Key::Kind::repaint: break;
+      switch (typeKey(s.display, line, key)) {
+        case LineStep::typing: break;
+        case LineStep::entered: s.paint(); return line;
+        case LineStep::ended: s.paint(); return std::nullopt;
       }
     }
     s.paint();

@@ -13,25 +13,9 @@ TypedLine::State TypedLine::feed(unsigned char byte) {
   }
   const std::optional<Key> key = keys_.feed(byte);
   if (!key) return state_;
-  switch (key->kind) {
-    case Key::Kind::character:
-      line_ += key->code;
-      echoTyped(display_, key->code);
-      break;
-    case Key::Kind::backspace:
-      if (!line_.empty()) {
-        line_.pop_back();
-        eraseTyped(display_);
-      }
-      break;
-    case Key::Kind::enter:
-      display_.consoleWrite("\r\n");
-      state_ = State::entered;
-      break;
-    case Key::Kind::endOfInput: state_ = State::ended; break;
-    case Key::Kind::interrupt: break;  // a page has no Ctrl-C of its own: it copies there
-    case Key::Kind::repaint: break;    // the canvas always shows the whole screen
-  }
+  // An interrupt or a repaint does nothing: a page has no Ctrl-C of its own (it copies there),
+  // and its canvas always shows the whole screen.
+  state_ = typeKey(display_, line_, *key);
   return state_;
 }
 

@@ -7,17 +7,15 @@
 #include <string>
 
 #include "display/display_facility.hpp"
+#include "terminal/echo.hpp"
 #include "terminal/keys.hpp"
 
 namespace orma {
 
 class TypedLine {
  public:
-  enum class State {
-    typing,   ///< the line goes on
-    entered,  ///< Enter ended it: take() gives it
-    ended,    ///< the end of input (what was typed of the line is dropped)
-  };
+  /// After entered, take() gives the line.
+  using State = LineStep;
 
   explicit TypedLine(DisplayFacility& display) : display_(display) {}
 
