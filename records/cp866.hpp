@@ -53,22 +53,41 @@ constexpr int cp866Byte(char32_t c) {
   return -1;
 }
 
+/// What the first byte of a UTF-8 sequence says: how many continuation bytes follow (-1: the
+/// byte starts no sequence), the value bits it holds, and the least value a sequence so long
+/// may give (less is an overlong form).
+struct Utf8Lead {
+  int extra;
+  char32_t bits;
+  char32_t least;
+};
+
+constexpr Utf8Lead utf8Lead(unsigned char b) {
+  if (b < 0x80) return {0, b, 0};
+  if ((b >> 5) == 0x6) return {1, b & 0x1Fu, 0x80};
+  if ((b >> 4) == 0xE) return {2, b & 0x0Fu, 0x800};
+  if ((b >> 3) == 0x1E) return {3, b & 0x07u, 0x10000};
+  return {-1, 0, 0};
+}
+
+/// True when `c`, decoded from a sequence whose least value is `least`, is a character: not an
+/// overlong form, not a surrogate, not beyond Unicode.
+constexpr bool utf8Character(char32_t c, char32_t least) {
+  return c >= least && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
 namespace detail {
 
 /// Decodes one UTF-8 sequence at s[i], advancing i. Malformed input gives U+FFFD.
 constexpr char32_t decodeUtf8(std::string_view s, std::size_t& i) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b0 = byte(i);
-  int extra = b0 < 0x80           ? 0
-              : (b0 >> 5) == 0x6  ? 1
-              : (b0 >> 4) == 0xE  ? 2
-              : (b0 >> 3) == 0x1E ? 3
-                                  : -1;
+  const Utf8Lead lead = utf8Lead(byte(i));
+  const int extra = lead.extra;
   if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size()) {
     ++i;
     return U'\uFFFD';
   }
-  char32_t c = extra == 0 ? b0 : static_cast<char32_t>(b0 & (0x3F >> extra));
+  char32_t c = lead.bits;
   for (int k = 1; k <= extra; ++k) {
     const unsigned char b = byte(i + static_cast<std::size_t>(k));
     if ((b >> 6) != 0x2) {

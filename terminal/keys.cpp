@@ -57,8 +57,7 @@ std::optional<Key> KeyDecoder::continueCharacter(unsigned char byte) {
   if (--remaining_ > 0) return std::nullopt;
   state_ = State::ground;
   // Overlong forms, surrogates and values beyond Unicode are not characters.
-  if (utf8_ < utf8Least_ || utf8_ > 0x10FFFF || (utf8_ >= 0xD800 && utf8_ <= 0xDFFF))
-    return std::nullopt;
+  if (!utf8Character(utf8_, utf8Least_)) return std::nullopt;
   return character(utf8_);
 }
 
@@ -143,21 +142,11 @@ std::optional<Key> KeyDecoder::startAfresh(unsigned char byte) {
     const char32_t c = eightBit_[byte - 0x80u];
     return c != 0 ? character(c) : std::nullopt;
   }
-  if ((byte >> 5) == 0x6) {
-    remaining_ = 1;
-    utf8_ = byte & 0x1Fu;
-    utf8Least_ = 0x80;
-  } else if ((byte >> 4) == 0xE) {
-    remaining_ = 2;
-    utf8_ = byte & 0x0Fu;
-    utf8Least_ = 0x800;
-  } else if ((byte >> 3) == 0x1E) {
-    remaining_ = 3;
-    utf8_ = byte & 0x07u;
-    utf8Least_ = 0x10000;
-  } else {
-    return std::nullopt;  // not the first byte of a character
-  }
+  const Utf8Lead lead = utf8Lead(byte);
+  if (lead.extra < 0) return std::nullopt;  // not the first byte of a character
+  remaining_ = lead.extra;
+  utf8_ = lead.bits;
+  utf8Least_ = lead.least;
   state_ = State::utf8;
   return std::nullopt;
 }

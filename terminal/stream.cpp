@@ -49,22 +49,16 @@ std::string typedLine(std::string_view utf8) {
       out += static_cast<char>(first);
       continue;
     }
-    std::size_t extra = 0;  // continuation bytes to follow
-    char32_t least = 0;     // the smallest value so long a form may give; less is overlong
-    char32_t c = 0;
-    if ((first >> 5) == 0x6) {
-      extra = 1, least = 0x80, c = first & 0x1Fu;
-    } else if ((first >> 4) == 0xE) {
-      extra = 2, least = 0x800, c = first & 0x0Fu;
-    } else if ((first >> 3) == 0x1E) {
-      extra = 3, least = 0x10000, c = first & 0x07u;
-    } else {
+    const Utf8Lead lead = utf8Lead(first);
+    if (lead.extra < 0) {
       out += '\0';  // starts no character
       continue;
     }
+    int extra = lead.extra;  // continuation bytes still to follow
+    char32_t c = lead.bits;
     for (; extra > 0 && i < utf8.size() && (byte(i) >> 6) == 0x2; --extra)
       c = c << 6 | (byte(i++) & 0x3Fu);
-    if (extra > 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (extra > 0 || !utf8Character(c, lead.least)) {
       out += '\0';
       continue;
     }
