@@ -99,13 +99,12 @@ PREFIX ?= /usr/local
 install: build
 	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
 
-# Builds the Debian package $(DEBBUILD)/orma_VERSION_ARCH.deb; its dependencies are the
-# packages of the libraries the program links.
-deb:
+# Builds the Debian package $(DEBBUILD)/orma_VERSION_ARCH.deb of the release build; its
+# dependencies are the packages of the libraries the program links.
+deb: build
 	@scripts/bootstrap deb
-	$(call configure,$(DEBBUILD)) -DCMAKE_BUILD_TYPE=Release -DORMA_TESTS=OFF
-	cmake --build "$(DEBBUILD)" -j $(JOBS) --target orma
-	cd "$(DEBBUILD)" && cpack -G DEB
+	@mkdir -p "$(DEBBUILD)"
+	out="$$(cd "$(DEBBUILD)" && pwd)" && cd "$(BUILD)" && cpack -G DEB -B "$$out"
 
 clean:
 	rm -rf "$(BUILD)" "$(TESTBUILD)" "$(BENCHBUILD)" "$(FUZZBUILD)" "$(DEBBUILD)" \
