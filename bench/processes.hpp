@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_folder.hpp"
+
 namespace orma::bench {
 
 namespace fs = std::filesystem;
@@ -41,21 +43,12 @@ inline void writeWhole(const fs::path& path, const std::string& bytes) {
 class ScratchDirectory {
  public:
   explicit ScratchDirectory(const fs::path& catalogue) {
-    std::string pattern = (fs::temp_directory_path() / "orma-process-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    fs::copy_file(catalogue, path_ / "DAT1");
+    fs::copy_file(catalogue, folder_ / "DAT1");
   }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  const fs::path& path() const { return path_; }
+  const fs::path& path() const { return folder_.path(); }
 
  private:
-  fs::path path_;
+  test::TemporaryFolder folder_{"orma-process"};
 };
 
 /// How a process is started: its arguments, its working directory and where its standard

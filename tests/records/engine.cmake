@@ -6,8 +6,6 @@ orma_test(orma_records_tests
   console_test.cpp
   file_test.cpp)
 target_link_libraries(orma_records_tests PRIVATE orma_records orma_test_support)
-target_compile_definitions(orma_records_tests PRIVATE
-  ORMA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")
 
 # A layout with a fault must not build. Each case compiles layout_rejected.cpp with one faulty
 # layout and passes only when the compiler names that fault; the good case must compile.

@@ -4,5 +4,3 @@ orma_test(orma_files_tests
   catalogue_test.cpp
   report_test.cpp)
 target_link_libraries(orma_files_tests PRIVATE orma_files orma_test_support)
-target_compile_definitions(orma_files_tests PRIVATE
-  ORMA_SOURCE_DIR_DEFAULT="${PROJECT_SOURCE_DIR}")
