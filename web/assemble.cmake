@@ -2,7 +2,7 @@
 # and page.js put in, and the runtime either inline (RUNTIME: the script with the WebAssembly
 # inside, a page that works from disk) or by its file name (RUNTIME_SOURCE) beside the page.
 # The manual's text is the manual page MANUAL_PAGE rendered by GROFF as plain text.
-foreach(required TEMPLATE PAGE_SCRIPT MANUAL_PAGE GROFF MANUAL_TITLE VERSION OUTPUT)
+foreach(required TEMPLATE PAGE_SCRIPT MANUAL_PAGE GROFF VERSION OUTPUT)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "assemble.cmake needs -D${required}=")
   endif()
@@ -47,7 +47,6 @@ foreach(marker runtime script manual)
   endif()
 endforeach()
 string(REPLACE "@ORMA_VERSION@" "${VERSION}" page "${page}")
-string(REPLACE "@ORMA_MANUAL_TITLE@" "${MANUAL_TITLE}" page "${page}")
 # What is put in holds no marker: the manual's text is escaped, the scripts are code.
 string(REPLACE "<!--orma:manual-->" "${manual}" page "${page}")
 string(REPLACE "<!--orma:runtime-->" "${runtime}" page "${page}")

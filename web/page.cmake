@@ -48,15 +48,12 @@ set_target_properties(orma_page_single PROPERTIES OUTPUT_NAME orma-single)
 
 # The manual's text: the manual page orma(1) rendered as plain text.
 find_program(ORMA_GROFF groff REQUIRED)
-set(orma_manual_source ${ORMA_MANUAL_PAGE})
-set(orma_manual_title "orma(1)")
-set(orma_manual -DMANUAL_PAGE=${ORMA_MANUAL_PAGE} -DGROFF=${ORMA_GROFF})
 
 set(orma_page_inputs ${CMAKE_CURRENT_SOURCE_DIR}/page.html ${CMAKE_CURRENT_SOURCE_DIR}/page.js
-                     ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake ${orma_manual_source})
+                     ${CMAKE_CURRENT_SOURCE_DIR}/assemble.cmake ${ORMA_MANUAL_PAGE})
 set(orma_assemble ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/page.html
-    -DPAGE_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/page.js ${orma_manual}
-    "-DMANUAL_TITLE=${orma_manual_title}" -DVERSION=${PROJECT_VERSION})
+    -DPAGE_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/page.js -DMANUAL_PAGE=${ORMA_MANUAL_PAGE}
+    -DGROFF=${ORMA_GROFF} -DVERSION=${PROJECT_VERSION})
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/orma.html
   COMMAND ${orma_assemble} -DRUNTIME=$<TARGET_FILE:orma_page_single>
