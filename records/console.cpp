@@ -60,8 +60,7 @@ void writeRecords(Console& channel, const RecordLayout& format, std::span<const 
     void record(std::string_view bytes) override { console.writeRecord(bytes); }
     Console& console;
   } shown(channel);
-  std::string buffer;
-  formatRecords(format, values, buffer, shown);
+  formatRecords(format, values, shown);
 }
 
 void writeRecords(Console& channel, const RecordLayout& format,

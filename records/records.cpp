@@ -21,9 +21,7 @@ namespace {
 // The record is built in a buffer kept from record to record, so that a field costs a copy.
 class RecordBuilder {
  public:
-  RecordBuilder(std::string& buffer, RecordSink& sink) : buffer_(buffer), sink_(sink) {
-    if (buffer_.size() < firstSize) buffer_.resize(firstSize);
-  }
+  explicit RecordBuilder(RecordSink& sink) : sink_(sink) {}
   void skip(int columns) { pendingBlanks_ += static_cast<std::size_t>(columns); }
   // A field of `width` columns written in place by `edit`.
   template <class Edit>
@@ -57,7 +55,7 @@ class RecordBuilder {
     std::fill_n(take(pendingBlanks_), pendingBlanks_, ' ');
     pendingBlanks_ = 0;
   }
-  std::string& buffer_;
+  std::string buffer_ = std::string(firstSize, ' ');
   RecordSink& sink_;
   std::size_t used_ = 0;
   std::size_t pendingBlanks_ = 0;
@@ -106,11 +104,10 @@ void writeValue(RecordBuilder& record, const LayoutItem& item, const Value& valu
 
 }  // namespace
 
-void formatRecords(const RecordLayout& format, std::span<const Value> values, std::string& buffer,
-                   RecordSink& sink) {
+void formatRecords(const RecordLayout& format, std::span<const Value> values, RecordSink& sink) {
   if (!values.empty() && !format.hasValueItems())
     throw std::logic_error("values were given to a layout without value items");
-  RecordBuilder record(buffer, sink);
+  RecordBuilder record(sink);
   std::size_t next = 0;
   for (std::size_t i = 0;; ++i) {
     if (i == format.size()) {
@@ -145,8 +142,7 @@ std::vector<std::string> formatRecords(const RecordLayout& format, std::span<con
     std::vector<std::string> records;
     void record(std::string_view bytes) override { records.emplace_back(bytes); }
   } collected;
-  std::string buffer;
-  formatRecords(format, values, buffer, collected);
+  formatRecords(format, values, collected);
   return std::move(collected.records);
 }
 

@@ -57,10 +57,8 @@ class RecordSink {
   ~RecordSink() = default;
 };
 
-/// The same records given to `sink` in order, each built in `buffer`, whose memory the caller
-/// may keep from statement to statement so that no record needs memory of its own.
-void formatRecords(const RecordLayout& layout, std::span<const Value> values, std::string& buffer,
-                   RecordSink& sink);
+/// The same records given to `sink` in order, as each is made: none is kept.
+void formatRecords(const RecordLayout& layout, std::span<const Value> values, RecordSink& sink);
 
 /// A character array as values for rA1 items: one value of length 1 per character. The views
 /// point into `text`.

@@ -22,8 +22,6 @@ const std::string& TextFile::name() const { return channel_->name(); }
 
 namespace {
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 struct Attempt {
   int flags;
   bool readable, writable;
@@ -57,7 +55,7 @@ TextFile openTextFile(std::string_view name) {
     detail::FileDescriptor file(fd);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
-      return refuse("the system cannot tell what " + path + " is: " + systemReason(errno));
+      return refuse("the system cannot tell what " + path + " is: " + std::strerror(errno));
     if (S_ISDIR(status.st_mode)) return refuse(path + " is a directory, not a text file");
     const detail::TextChannel::Access access{.readable = attempt.readable,
                                              .writable = attempt.writable,
@@ -65,7 +63,8 @@ TextFile openTextFile(std::string_view name) {
     return TextFile(std::make_unique<detail::TextChannel>(path, std::move(file), access));
   }
   if (firstError == EISDIR) return refuse(path + " is a directory, not a text file");
-  return refuse("the file can be neither opened nor created: " + systemReason(firstError));
+  return refuse(std::string("the file can be neither opened nor created: ") +
+                std::strerror(firstError));
 }
 
 TextFile textFileInMemory(std::string_view name, std::string bytes) {
@@ -83,8 +82,7 @@ void writeRecords(TextFile& file, const RecordLayout& format, std::span<const Va
     void record(std::string_view bytes) override { channel.writeRecord(bytes); }
     detail::TextChannel& channel;
   } written(channel);
-  std::string buffer;
-  formatRecords(format, values, buffer, written);
+  formatRecords(format, values, written);
 }
 
 void writeRecords(TextFile& file, const RecordLayout& format, std::initializer_list<Value> values) {
