@@ -53,7 +53,8 @@ struct InsulationResult {
 
 /// A failed arithmetic operation (division by zero, logarithm of a value not above zero, a
 /// value that is not a number). what() is the whole message for the error output: CR LF,
-/// "run-time error M6103: MATH", CR LF, "- " and the reason, CR LF.
+/// "run-time error M6103: MATH" (or M6101, M6201: the failure's code), CR LF, "- " and the
+/// reason, CR LF.
 class ArithmeticFailure : public StopError {
  public:
   ArithmeticFailure(Failure failure, std::string_view reason)

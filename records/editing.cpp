@@ -80,8 +80,8 @@ void editReal(float value, int width, int decimals, char* out) {
       expansion.digits / powersOfTen[static_cast<std::size_t>(15 - n)] % 10;
   if (firstDropped >= 5) {
     ++kept;
-    if (kept == powersOfTen[static_cast<std::size_t>(
-                    n)]) {  // a carry out of all nines (or of no digits at all)
+    // A carry out of all nines (or of no digits at all).
+    if (kept == powersOfTen[static_cast<std::size_t>(n)]) {
       if (n == 0) n = 1;
       kept = powersOfTen[static_cast<std::size_t>(n - 1)];
       ++e;

@@ -8,7 +8,8 @@
 namespace orma {
 
 /// Writes "RES" anew from the results, the dialog answers and entry `wall.material` of the
-/// catalogue, with the material's name read again from "DAT1" (reloadMaterialNames).
+/// catalogue as it was loaded. The names of "DAT1" are read again (reloadMaterialNames) only
+/// so that a catalogue gone missing or short since the calculation stops the report.
 /// Failures throw RunTimeError: ": OPEN(" / ": WRITE(" with "RES", F6501 for a missing or
 /// short "DAT1" (the header box is then already in the file).
 void writeReport(const InsulationResult& result, const WallInput& wall,

@@ -16,8 +16,6 @@ namespace {
 constexpr std::size_t readChunk = 64 * 1024;
 constexpr std::size_t pendingLimit = 64 * 1024;  // written records beyond this go to disk at once
 
-std::string systemReason(int error) { return std::strerror(error); }
-
 std::string lines(long n) { return n == 1 ? "1 line" : std::to_string(n) + " lines"; }
 
 }  // namespace
@@ -53,7 +51,7 @@ void TextChannel::close() {
   if (fd_.close() != 0 && errno != EINTR)
     throw RunTimeError(
         Failure::writeRefused, "CLOSE", name_,
-        "the system did not confirm that " + name_ + " was written: " + systemReason(errno));
+        "the system did not confirm that " + name_ + " was written: " + std::strerror(errno));
 }
 
 // ---------------------------------------------------------------- writing
@@ -70,7 +68,7 @@ void TextChannel::startWriting() {
         ::lseek(fd_.get(), static_cast<off_t>(at), SEEK_SET) < 0)
       throw RunTimeError(
           Failure::writeRefused, "WRITE", name_,
-          "the system refused to empty " + name_ + " for the new records: " + systemReason(errno));
+          "the system refused to empty " + name_ + " for the new records: " + std::strerror(errno));
   }
   input_.clear();
   readPos_ = 0;
@@ -88,7 +86,7 @@ void TextChannel::flush() {
       const int error = errno;
       pending_.erase(0, done);
       throw RunTimeError(Failure::writeRefused, "WRITE", name_,
-                         "the system refused to write " + name_ + ": " + systemReason(error));
+                         "the system refused to write " + name_ + ": " + std::strerror(error));
     }
     done += static_cast<std::size_t>(n);
   }
@@ -120,7 +118,7 @@ bool TextChannel::fill(std::size_t bytes) {
     if (n < 0) {
       if (error == EINTR) continue;
       throw RunTimeError(Failure::endOfFile, "READ", name_,
-                         "the system refused to read " + name_ + ": " + systemReason(error));
+                         "the system refused to read " + name_ + ": " + std::strerror(error));
     }
     if (n == 0) inputEnded_ = true;
   }
